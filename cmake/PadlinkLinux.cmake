@@ -1,0 +1,26 @@
+# Linux backends of the seam and the programs built on them.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
+pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
+pkg_check_modules(EVDEV REQUIRED IMPORTED_TARGET libevdev)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst xrandr)
+pkg_check_modules(DRM IMPORTED_TARGET libdrm)
+
+padlink_glob(LINUX_SRC src/platform/linux)
+add_library(padlink_linux STATIC ${LINUX_SRC})
+target_link_libraries(padlink_linux PUBLIC padlink_platform padlink_sim PkgConfig::HIDAPI
+                      PkgConfig::UDEV PkgConfig::EVDEV PkgConfig::X11 rt)
+if(DRM_FOUND)
+    target_link_libraries(padlink_linux PUBLIC PkgConfig::DRM)
+    target_compile_definitions(padlink_linux PRIVATE PADLINK_HAVE_DRM=1)
+endif()
+
+foreach(prog padlink padlink-sim padlinkctl)
+    string(REPLACE "-" "_" stem ${prog})
+    file(GLOB main CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/${stem}_main.cpp)
+    if(main)
+        add_executable(${prog} ${main})
+        target_link_libraries(${prog} PRIVATE padlink_linux padlink_sim padlink_core)
+        install(TARGETS ${prog} RUNTIME DESTINATION bin)
+    endif()
+endforeach()

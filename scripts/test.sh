@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds Padlink and runs every test: the optimised build, then the
+# same tests under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+# Usage: scripts/test.sh [--quick]   (--quick: the optimised build only)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+scripts/install-deps.sh build test
+
+run_preset() {
+    local preset=$1
+    echo "=== $preset: configure and build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    echo "=== $preset: test"
+    ctest --preset "$preset"
+}
+
+run_preset release
+if [ $quick -eq 0 ]; then
+    run_preset asan
+    run_preset tsan
+fi
+echo "=== all tests passed"

@@ -1,0 +1,45 @@
+// Debug output, standard output, the message box and the end of the process on Linux.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "platform/linux/linux_platform.h"
+
+namespace padlink {
+
+namespace {
+std::mutex gStderrMutex;
+
+void WriteStderrLine(const char* text) {
+    std::lock_guard<std::mutex> lock(gStderrMutex);
+    std::fputs(text, stderr);
+    size_t n = std::strlen(text);
+    if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+}  // namespace
+
+void LinuxPlatform::DebugOut(const char* text) {
+    if (options_.debugToStderr) WriteStderrLine(text);
+}
+
+void LinuxPlatform::StdOut(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+// A background driver has no one to click a box: the text goes to standard error and the
+// driver goes on at once.
+void LinuxPlatform::MessageBox(const char* caption, const char* text) {
+    std::string line = std::string(caption) + ": " + text;
+    WriteStderrLine(line.c_str());
+}
+
+void LinuxPlatform::ExitProcess(int code) {
+    std::fflush(nullptr);
+    _exit(code);
+}
+
+}  // namespace padlink

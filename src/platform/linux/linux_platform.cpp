@@ -1,0 +1,18 @@
+// Construction of the Linux backend.
+#include "platform/linux/linux_platform.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace padlink {
+
+LinuxPlatform::LinuxPlatform(LinuxOptions options) : options_(std::move(options)) {}
+LinuxPlatform::~LinuxPlatform() = default;
+
+std::string RuntimeDir() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (dir != nullptr && dir[0] == '/' && access(dir, W_OK) == 0) return dir;
+    return "/tmp";
+}
+
+}  // namespace padlink

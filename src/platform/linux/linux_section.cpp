@@ -1,0 +1,83 @@
+// The named shared section as POSIX shared memory, and the single-instance lock.
+//
+// A POSIX section outlives its processes, while the driver expects one that disappears with the
+// last process holding it. So every process that has the section open holds a shared flock on it
+// for as long as it runs; a section that nobody holds is stale and counts as absent.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/linux/linux_platform.h"
+
+namespace padlink {
+
+namespace {
+
+std::string ShmName(const char* name) { return std::string("/") + name; }
+
+void* MapShared(int fd, size_t size) {
+    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    return view == MAP_FAILED ? nullptr : view;
+}
+
+// True when another process holds the section (our exclusive try fails).
+bool HeldByOthers(int fd) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void* LinuxPlatform::OpenSection(const char* name, size_t size) {
+    int fd = shm_open(ShmName(name).c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size) < size || !HeldByOthers(fd) ||
+        flock(fd, LOCK_SH) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    // The descriptor stays open with its shared lock for the life of the process.
+    return MapShared(fd, size);
+}
+
+void* LinuxPlatform::CreateSection(const char* name, size_t size) {
+    int fd = shm_open(ShmName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // Nobody else holds it: a new section, or a stale one left by a process that died.
+        // Take it over as new: owner only, the right size, all zero.
+        if (fchmod(fd, 0600) != 0 || ftruncate(fd, 0) != 0 ||
+            ftruncate(fd, static_cast<off_t>(size)) != 0) {
+            close(fd);
+            return nullptr;
+        }
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size) < size || flock(fd, LOCK_SH) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    return MapShared(fd, size);
+}
+
+bool LinuxPlatform::AcquireInstanceLock(const char* name) {
+    std::string path = RuntimeDir() + "/" + name + ".lock";
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return true;  // cannot tell; running twice is better than not running
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    return true;  // the descriptor, and with it the lock, lives until the process ends
+}
+
+}  // namespace padlink

@@ -1,0 +1,114 @@
+// The platform seam: every effect of the driver on the operating system goes through here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace padlink {
+
+// The five mouse_event forms of the pointer modes.
+enum MouseFlags : uint32_t {
+    kMouseMove = 0x0001,
+    kMouseLeftDown = 0x0002,
+    kMouseLeftUp = 0x0004,
+    kMouseRightDown = 0x0008,
+    kMouseRightUp = 0x0010,
+    kMouseAbsolute = 0x8000,
+};
+
+enum class TargetColour { Green, Black };
+
+struct HidDeviceInfo {
+    std::string path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+};
+
+// Opaque handle of an opened HID device (or of a stand-in such as the TCP transport).
+struct HidHandle;
+
+enum class HidAccess { Write, Read };
+
+enum class HidReadResult {
+    Report,   // exactly 9 bytes were read
+    Timeout,  // nothing within the time-out; the read was cancelled and has completed
+    Failed,   // the read failed (device gone, connection closed)
+    Short,    // fewer than 9 bytes were read
+};
+
+// What the user-interface thread's loop calls back into. Every callback runs on that thread.
+struct UiHandlers {
+    void* context = nullptr;
+    void (*onTimer)(void* context) = nullptr;          // the send timer, when started
+    void (*onDeviceRemoved)(void* context) = nullptr;  // some HID interface went away
+    void (*onCancel)(void* context) = nullptr;         // the platform cancels the dialog
+    void (*onCommand)(void* context, int control) = nullptr;  // a control's BN_CLICKED
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Output. One call is one event; the text is exactly as given.
+    virtual void DebugOut(const char* text) = 0;
+    virtual void StdOut(const char* text) = 0;
+    virtual void MessageBox(const char* caption, const char* text) = 0;
+
+    // Clock and threads.
+    virtual void SleepMs(uint32_t ms) = 0;
+    virtual uint64_t NowMs() = 0;
+    virtual void StartThread(void (*entry)(void*), void* arg) = 0;  // detached
+
+    // Sounds `hz` for `ms` when `sound` is true, else waits silently; holds the caller for `ms`.
+    virtual void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) = 0;
+
+    // Pointer input in the mouse_event forms, and keeping the system awake.
+    virtual void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
+                            uintptr_t extra) = 0;
+    virtual void KeepAwake() = 0;
+
+    // The primary screen and the calibration targets drawn on it.
+    virtual void ScreenSize(int* width, int* height) = 0;
+    virtual void DrawCircle(int x, int y, TargetColour colour) = 0;
+    virtual void Repaint() = 0;
+
+    // The companion's calibration window.
+    virtual bool FindCalWindow() = 0;
+    virtual void SendCalMessage(int message, int wParam, int lParam) = 0;
+
+    // The named shared section. Both return null when it cannot be had; `OpenSection` only
+    // opens a section that exists and is in use by a live process.
+    virtual void* OpenSection(const char* name, size_t size) = 0;
+    virtual void* CreateSection(const char* name, size_t size) = 0;
+
+    // Single instance: false when another process holds the lock of this name.
+    virtual bool AcquireInstanceLock(const char* name) = 0;
+
+    // HID devices in enumeration order, and report I/O on an opened device.
+    virtual std::vector<HidDeviceInfo> HidEnumerate() = 0;
+    virtual HidHandle* HidOpen(const std::string& path, HidAccess access) = 0;
+    virtual HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) = 0;
+    virtual bool HidWrite(HidHandle* handle, const uint8_t report[9]) = 0;  // all 9 bytes written
+    virtual void HidClose(HidHandle* handle) = 0;
+
+    // The user-interface thread: the send timer and the loop that delivers its events.
+    virtual void StartSendTimer(uint32_t periodMs) = 0;
+    virtual void StopSendTimer() = 0;
+    virtual void RunUiLoop(const UiHandlers& handlers) = 0;  // returns only when the loop ends
+
+    // The folder that stands for "the folder of the executable", without a trailing separator.
+    virtual std::string ExecutableDir() = 0;
+    // Separator between a folder and a file name in paths built for this platform.
+    virtual char PathSeparator() { return '/'; }
+
+    // Ends the process with `code`; pending output is flushed first.
+    [[noreturn]] virtual void ExitProcess(int code) = 0;
+};
+
+// The backend in use. Installed once at start (by main or by a test fixture).
+Platform& Plat();
+void SetPlatform(Platform* platform);
+
+}  // namespace padlink

@@ -1,0 +1,62 @@
+// The trace backend: writes every platform effect as one line, then passes it to the real backend.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace padlink {
+
+class TracePlatform : public Platform {
+public:
+    // `out` stays owned by the caller and open for the life of the process.
+    TracePlatform(Platform& inner, std::FILE* out);
+
+    void DebugOut(const char* text) override;
+    void StdOut(const char* text) override;
+    void MessageBox(const char* caption, const char* text) override;
+    void SleepMs(uint32_t ms) override { inner_.SleepMs(ms); }
+    uint64_t NowMs() override { return inner_.NowMs(); }
+    void StartThread(void (*entry)(void*), void* arg) override { inner_.StartThread(entry, arg); }
+    void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) override;
+    void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
+                    uintptr_t extra) override;
+    void KeepAwake() override;
+    void ScreenSize(int* width, int* height) override { inner_.ScreenSize(width, height); }
+    void DrawCircle(int x, int y, TargetColour colour) override;
+    void Repaint() override;
+    bool FindCalWindow() override { return inner_.FindCalWindow(); }
+    void SendCalMessage(int message, int wParam, int lParam) override;
+    void* OpenSection(const char* name, size_t size) override {
+        return inner_.OpenSection(name, size);
+    }
+    void* CreateSection(const char* name, size_t size) override {
+        return inner_.CreateSection(name, size);
+    }
+    bool AcquireInstanceLock(const char* name) override { return inner_.AcquireInstanceLock(name); }
+    std::vector<HidDeviceInfo> HidEnumerate() override { return inner_.HidEnumerate(); }
+    HidHandle* HidOpen(const std::string& path, HidAccess access) override {
+        return inner_.HidOpen(path, access);
+    }
+    HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
+    bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
+    void HidClose(HidHandle* handle) override { inner_.HidClose(handle); }
+    void StartSendTimer(uint32_t periodMs) override { inner_.StartSendTimer(periodMs); }
+    void StopSendTimer() override { inner_.StopSendTimer(); }
+    void RunUiLoop(const UiHandlers& handlers) override { inner_.RunUiLoop(handlers); }
+    std::string ExecutableDir() override { return inner_.ExecutableDir(); }
+    char PathSeparator() override { return inner_.PathSeparator(); }
+    [[noreturn]] void ExitProcess(int code) override;
+
+private:
+    void Write(const std::string& body);
+
+    Platform& inner_;
+    std::FILE* out_;
+    uint64_t startMs_;
+    std::mutex mutex_;
+};
+
+}  // namespace padlink

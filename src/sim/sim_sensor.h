@@ -1,0 +1,25 @@
+// The simulated sensor as the driver's transports see it: 9-byte reports in both directions,
+// paced by the sensor's own clock (a frame every 10 ms while it runs).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <array>
+
+namespace padlink::sim {
+
+using Report = std::array<uint8_t, 9>;
+
+class SimSensor {
+public:
+    virtual ~SimSensor() = default;
+    // An output report from the driver (byte 1 count, bytes 2..4 command bytes).
+    virtual void HostWrite(const uint8_t report[9]) = 0;
+    // Moves the sensor's clock forward to `nowMs` (milliseconds, monotonic), producing the
+    // input reports that fall due on the way.
+    virtual void AdvanceTo(uint64_t nowMs) = 0;
+    // Takes the oldest input report that is waiting; false when none is.
+    virtual bool PopReport(uint8_t report[9]) = 0;
+};
+
+}  // namespace padlink::sim
