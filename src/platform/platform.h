@@ -89,8 +89,10 @@ public:
     // Single instance: false when another process holds the lock of this name.
     virtual bool AcquireInstanceLock(const char* name) = 0;
 
-    // HID devices in enumeration order, and report I/O on an opened device.
-    virtual std::vector<HidDeviceInfo> HidEnumerate() = 0;
+    // HID devices in enumeration order, and report I/O on an opened device. The ids say what
+    // is looked for: a transport that reaches one fixed sensor (TCP, the simulated sensor)
+    // lists it under these ids; a real bus may list other devices too.
+    virtual std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) = 0;
     virtual HidHandle* HidOpen(const std::string& path, HidAccess access) = 0;
     virtual HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) = 0;
     virtual bool HidWrite(HidHandle* handle, const uint8_t report[9]) = 0;  // all 9 bytes written

@@ -3,7 +3,7 @@
 
 namespace padlink {
 
-std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate() { return {}; }
+std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate(uint16_t, uint16_t) { return {}; }
 HidHandle* LinuxPlatform::HidOpen(const std::string&, HidAccess) { return nullptr; }
 HidReadResult LinuxPlatform::HidRead(HidHandle*, uint8_t*, uint32_t) {
     return HidReadResult::Failed;

@@ -153,7 +153,7 @@ bool RecordingPlatform::AcquireInstanceLock(const char* name) {
     return locks_.insert(name).second;
 }
 
-std::vector<HidDeviceInfo> RecordingPlatform::HidEnumerate() {
+std::vector<HidDeviceInfo> RecordingPlatform::HidEnumerate(uint16_t, uint16_t) {
     std::vector<HidDeviceInfo> out;
     for (auto& [info, device] : devices_) out.push_back(info);
     return out;

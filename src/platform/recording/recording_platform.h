@@ -83,7 +83,7 @@ public:
     void* OpenSection(const char* name, size_t size) override;
     void* CreateSection(const char* name, size_t size) override;
     bool AcquireInstanceLock(const char* name) override;
-    std::vector<HidDeviceInfo> HidEnumerate() override;
+    std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) override;
     HidHandle* HidOpen(const std::string& path, HidAccess access) override;
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
     bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;

@@ -36,7 +36,9 @@ public:
         return inner_.CreateSection(name, size);
     }
     bool AcquireInstanceLock(const char* name) override { return inner_.AcquireInstanceLock(name); }
-    std::vector<HidDeviceInfo> HidEnumerate() override { return inner_.HidEnumerate(); }
+    std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) override {
+        return inner_.HidEnumerate(vendorId, productId);
+    }
     HidHandle* HidOpen(const std::string& path, HidAccess access) override {
         return inner_.HidOpen(path, access);
     }
