@@ -3,7 +3,7 @@
 // of stream or a reset is a failed read.
 #include <winsock2.h>
 #include <ws2tcpip.h>
-// winsock2.h must come before windows.h.
+
 #include <cstring>
 #include <memory>
 #include <mutex>
