@@ -3,10 +3,10 @@
 #include "platform/win32/win32_dialog.h"
 
 #include <dbt.h>
-#include <hidsdi.h>
 
 #include <atomic>
 
+#include "platform/win32/win32_hid_api.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_resources.h"
 

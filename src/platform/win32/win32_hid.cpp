@@ -1,8 +1,7 @@
 // HID devices on Windows: the HID interface class through SetupAPI, a synchronous handle for
 // output reports and an overlapped one for input reports.
-#include "platform/win32/win32_api.h"
-// windows.h first: the SetupAPI and HID headers build on it.
-#include <hidsdi.h>
+#include "platform/win32/win32_hid_api.h"
+// SetupAPI builds on windows.h.
 #include <setupapi.h>
 
 #include <cstring>

@@ -9,8 +9,8 @@ namespace padlink {
 void Win32Platform::ToneOrWait(uint32_t hz, uint32_t ms, bool sound) {
     ULONGLONG start = GetTickCount64();
     if (sound) Beep(hz, ms);
-    ULONGLONG spent = GetTickCount64() - start;
-    if (spent < ms) Sleep(static_cast<DWORD>(ms - spent));
+    for (ULONGLONG spent = GetTickCount64() - start; spent < ms; spent = GetTickCount64() - start)
+        Sleep(static_cast<DWORD>(ms - spent));
 }
 
 }  // namespace padlink
