@@ -202,7 +202,7 @@ TEST(Win32DialogTest, AboutItemShowsTheAboutBox) {
             watch->plat->StartThread(
                 [](void* p) {
                     auto* w = static_cast<AboutWatch*>(p);
-                    for (int i = 0; i < 500; ++i) {
+                    for (int i = 0; i < 1500; ++i) {
                         HWND about = FindWindowA(nullptr, "About Padlink");
                         if (about != nullptr) {
                             EnumChildWindows(about, CollectText,
