@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                  Then({FirstTap(),
                        SecondTap(),
                        {At(201, 201), At(202, 201), Lift(kGesture)},
-                       Times(10, At(300, 300)),
                        Times(11, Lift()),
+                       Times(10, At(300, 300)),
                        {At(300, 300, "awake")}})},
         // Touches of 4 points, lifts of 4 reports, a second tap of exactly 8 x 6 pixels.
         Sequence{"LongestTapsAndLiftsStillMakeTheGesture",
