@@ -19,6 +19,18 @@ bool ReadByte(SettingsReader& reader, uint8_t& out) {
     return true;
 }
 
+// A write is taken whole or not at all: a register from the file with a value meant for another
+// register would be worse than the default write.
+bool ReadWrite(SettingsReader& reader, CamWrite& out) {
+    CamWrite write{};
+    if (!ReadByte(reader, write.reg) || !ReadByte(reader, write.high) ||
+        !ReadByte(reader, write.low)) {
+        return false;
+    }
+    out = write;
+    return true;
+}
+
 }  // namespace
 
 CamDat ReadCamDat() {
@@ -32,10 +44,7 @@ CamDat ReadCamDat() {
     dat.fromFile = true;
     SettingsReader reader(file.get());
     for (CamWrite& write : dat.writes) {
-        if (!ReadByte(reader, write.reg) || !ReadByte(reader, write.high) ||
-            !ReadByte(reader, write.low)) {
-            break;
-        }
+        if (!ReadWrite(reader, write)) break;
     }
     return dat;
 }

@@ -22,7 +22,7 @@ inline constexpr CamDat kDefaultCamDat = {
     {{0x35, 0x00, 0x18}, {0x09, 0x00, 0xD0}, {0x09, 0x00, 0xD0}}, false};
 
 // Reads cam.dat from the folder of the executable after putting "To read <path>" on the debug
-// output. Numbers the file does not give keep their defaults.
+// output. Writes that the file does not give in full keep their defaults.
 CamDat ReadCamDat();
 
 }  // namespace padlink

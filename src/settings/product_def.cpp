@@ -38,19 +38,22 @@ void ReadProductDef() {
 
     SettingsFile file = OpenSettings(BesideExecutable("Product_Def.dat"), "r");
     if (file != nullptr) {
-        // Values the file does not give keep what the tables have now.
-        Geometry read{NodesU, NodesV, CellU, CellV};
+        Geometry read{};
         SettingsReader reader(file.get());
-        (void)(reader.Dec(read.nodesU) && reader.Dec(read.nodesV) && reader.Dec(read.cellU) &&
-               reader.Dec(read.cellV));
-        if (Usable(read)) {
-            g = read;
-        } else {
-            char line[160];
+        bool complete = reader.Dec(read.nodesU) && reader.Dec(read.nodesV) &&
+                        reader.Dec(read.cellU) && reader.Dec(read.cellV);
+        char line[160];
+        if (!complete) {
+            // Half a geometry mixed with another one describes no sensor: all four or none.
+            Plat().DebugOut("Product_Def.dat: not four numbers, taking the device's defaults");
+        } else if (!Usable(read)) {
             std::snprintf(line, sizeof line,
-                          "Product_Def.dat refused: %d/%d  %d/%d out of range, using defaults",
+                          "Product_Def.dat: %d/%d  %d/%d out of range, taking the device's "
+                          "defaults",
                           read.nodesU, read.nodesV, read.cellU, read.cellV);
             Plat().DebugOut(line);
+        } else {
+            g = read;
         }
     }
     NodesU = g.nodesU;
