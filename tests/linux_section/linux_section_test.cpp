@@ -49,6 +49,20 @@ bool AllBytesAre(const void* view, uint8_t value) {
     return true;
 }
 
+// A start that finds the section absent and creates it: zero, the right size and owner only
+// (whatever the umask).
+void ExpectAbsentThenCreatedFresh(const TestSectionName& name) {
+    LinuxPlatform plat(Quiet());
+    EXPECT_EQ(plat.OpenSection(name.Name(), kSize), nullptr);
+    mode_t previous = umask(0);
+    void* view = plat.CreateSection(name.Name(), kSize);
+    umask(previous);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(AllBytesAre(view, 0));
+    EXPECT_EQ(Mode(name.ShmPath()), 0600u);
+    EXPECT_EQ(FileBytes(name.ShmPath()).size(), kSize);
+}
+
 // A child that creates the section, fills it with `fill` and waits until released.
 int HoldSection(ChildProcess& self, const char* name, uint8_t fill) {
     LinuxPlatform plat(Quiet());
@@ -68,14 +82,7 @@ TEST(LinuxSection, ASectionLeftByAKilledHolderIsStaleAndTakenOverZeroed) {
     // The section outlives its holder, bytes and all.
     ASSERT_EQ(FileBytes(name.ShmPath()), std::string(kSize, '\x5A'));
 
-    LinuxPlatform plat(Quiet());
-    EXPECT_EQ(plat.OpenSection(name.Name(), kSize), nullptr);
-    mode_t previous = umask(0);  // the mode must not depend on the umask
-    void* view = plat.CreateSection(name.Name(), kSize);
-    umask(previous);
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(AllBytesAre(view, 0));
-    EXPECT_EQ(Mode(name.ShmPath()), 0600u);
+    ExpectAbsentThenCreatedFresh(name);
 }
 
 TEST(LinuxSection, ASectionHeldByALiveProcessIsOpenedAsItIs) {
@@ -107,13 +114,7 @@ TEST(LinuxSection, ASectionHeldByALiveProcessIsOpenedAsItIs) {
 
 TEST(LinuxSection, ASectionThatNeverExistedIsAbsentAndCreatedOwnerOnly) {
     TestSectionName name;
-    LinuxPlatform plat(Quiet());
-    EXPECT_EQ(plat.OpenSection(name.Name(), kSize), nullptr);
-    void* view = plat.CreateSection(name.Name(), kSize);
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(AllBytesAre(view, 0));
-    EXPECT_EQ(Mode(name.ShmPath()), 0600u);
-    EXPECT_EQ(FileBytes(name.ShmPath()).size(), kSize);
+    ExpectAbsentThenCreatedFresh(name);
 }
 
 // A stale section that someone left readable by others becomes owner only when taken over.
@@ -126,13 +127,7 @@ TEST(LinuxSection, AStaleSectionOpenToOthersIsTakenOverOwnerOnly) {
     ASSERT_EQ(ftruncate(fd, 100), 0);  // too small, too
     close(fd);
     ASSERT_EQ(Mode(name.ShmPath()), 0666u);
-
-    LinuxPlatform plat(Quiet());
-    EXPECT_EQ(plat.OpenSection(name.Name(), kSize), nullptr);
-    void* view = plat.CreateSection(name.Name(), kSize);
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(AllBytesAre(view, 0));
-    EXPECT_EQ(Mode(name.ShmPath()), 0600u);
+    ExpectAbsentThenCreatedFresh(name);
 }
 
 // The instance lock lives in the runtime folder; each test gets its own.
@@ -152,6 +147,14 @@ class InstanceLockTest : public ::testing::Test {
         }
     }
 
+    // A child that takes the lock and holds it until released.
+    static int HoldLock(ChildProcess& self, const char* name) {
+        LinuxPlatform plat(Quiet());
+        if (!plat.AcquireInstanceLock(name)) return 2;
+        self.ReadyThenWait();
+        return 0;
+    }
+
     // In a child of its own: 0 when the lock was had, 1 when refused.
     static int TryLockInChild(const char* name) {
         ChildProcess child([&](ChildProcess&) {
@@ -168,12 +171,7 @@ class InstanceLockTest : public ::testing::Test {
 
 TEST_F(InstanceLockTest, ASecondHolderIsRefusedWhileTheFirstLives) {
     const std::string name = "padlink-test-" + std::to_string(getpid());
-    ChildProcess first([&](ChildProcess& self) {
-        LinuxPlatform plat(Quiet());
-        if (!plat.AcquireInstanceLock(name.c_str())) return 2;
-        self.ReadyThenWait();
-        return 0;
-    });
+    ChildProcess first([&](ChildProcess& self) { return HoldLock(self, name.c_str()); });
     ASSERT_TRUE(first.WaitReady());
     EXPECT_EQ(TryLockInChild(name.c_str()), 1);
     first.Release();
@@ -183,12 +181,7 @@ TEST_F(InstanceLockTest, ASecondHolderIsRefusedWhileTheFirstLives) {
 
 TEST_F(InstanceLockTest, AKilledHolderLeavesNoLockBehind) {
     const std::string name = "padlink-test-" + std::to_string(getpid());
-    ChildProcess first([&](ChildProcess& self) {
-        LinuxPlatform plat(Quiet());
-        if (!plat.AcquireInstanceLock(name.c_str())) return 2;
-        self.ReadyThenWait();
-        return 0;
-    });
+    ChildProcess first([&](ChildProcess& self) { return HoldLock(self, name.c_str()); });
     ASSERT_TRUE(first.WaitReady());
     first.Kill();
     first.Wait();
