@@ -18,7 +18,9 @@ namespace padlink {
 
 namespace {
 
-std::string ShmName(const char* name) { return std::string("/") + name; }
+std::string ShmName(const char* name) {
+    return std::string("/") + name;
+}
 
 // Maps the section; the descriptor, and with it the shared lock, stays open for the life of the
 // process when the mapping succeeds, and is closed (lock and all) when it fails.
