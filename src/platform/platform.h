@@ -41,17 +41,17 @@ enum class HidReadResult {
 // What the user-interface thread's loop calls back into. Every callback runs on that thread.
 struct UiHandlers {
     void* context = nullptr;
-    void (*onTimer)(void* context) = nullptr;          // the send timer, when started
+    void (*onTimer)(void* context) = nullptr;  // the send timer, when started
     // A device-interface notification of the HID class, by its event code (0x8004 removal
     // complete, 0x8000 arrival, 0x8003 remove pending, 0x0017 query change config,
     // 0x8005 device type specific, 0xFFFF user defined).
     void (*onDeviceChange)(void* context, uint32_t event) = nullptr;
-    void (*onCancel)(void* context) = nullptr;         // the platform cancels the dialog
+    void (*onCancel)(void* context) = nullptr;                // the platform cancels the dialog
     void (*onCommand)(void* context, int control) = nullptr;  // a control's BN_CLICKED
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Output. One call is one event; the text is exactly as given.
@@ -89,8 +89,10 @@ public:
     // Single instance: false when another process holds the lock of this name.
     virtual bool AcquireInstanceLock(const char* name) = 0;
 
-    // HID devices in enumeration order, and report I/O on an opened device.
-    virtual std::vector<HidDeviceInfo> HidEnumerate() = 0;
+    // HID devices in enumeration order, and report I/O on an opened device. The ids say what
+    // is looked for: a transport that reaches one fixed sensor (TCP, the simulated sensor)
+    // lists it under these ids; a real bus may list other devices too.
+    virtual std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) = 0;
     virtual HidHandle* HidOpen(const std::string& path, HidAccess access) = 0;
     virtual HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) = 0;
     virtual bool HidWrite(HidHandle* handle, const uint8_t report[9]) = 0;  // all 9 bytes written

@@ -9,15 +9,15 @@
 namespace padlink {
 
 struct LinuxOptions {
-    std::string configDir;            // stands for the folder of the executable when not empty
-    std::string sensor = "hid";       // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
-    std::string simulateScript;       // pen script of the in-process sensor
-    std::string pointer = "auto";     // "auto", "uinput", "xtest" or "none"
-    bool debugToStderr = true;        // debug output lines also go to standard error
+    std::string configDir;         // stands for the folder of the executable when not empty
+    std::string sensor = "hid";    // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
+    std::string simulateScript;    // pen script of the in-process sensor
+    std::string pointer = "auto";  // "auto", "uinput", "xtest" or "none"
+    bool debugToStderr = true;     // debug output lines also go to standard error
 };
 
 class LinuxPlatform : public Platform {
-public:
+  public:
     explicit LinuxPlatform(LinuxOptions options);
     ~LinuxPlatform() override;
 
@@ -41,7 +41,7 @@ public:
     void* OpenSection(const char* name, size_t size) override;
     void* CreateSection(const char* name, size_t size) override;
     bool AcquireInstanceLock(const char* name) override;
-    std::vector<HidDeviceInfo> HidEnumerate() override;
+    std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) override;
     HidHandle* HidOpen(const std::string& path, HidAccess access) override;
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
     bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
@@ -52,7 +52,7 @@ public:
     std::string ExecutableDir() override;
     [[noreturn]] void ExitProcess(int code) override;
 
-private:
+  private:
     LinuxOptions options_;
 };
 

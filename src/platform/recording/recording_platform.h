@@ -21,14 +21,14 @@ namespace padlink {
 
 // A device behind the recording backend's HID service (the simulated sensor, or a test's fake).
 class FakeHidDevice {
-public:
+  public:
     virtual ~FakeHidDevice() = default;
     virtual HidReadResult Read(uint8_t report[9], uint32_t timeoutMs) = 0;
     virtual bool Write(const uint8_t report[9]) = 0;
 };
 
 class RecordingPlatform : public Platform {
-public:
+  public:
     RecordingPlatform();
     ~RecordingPlatform() override;
 
@@ -83,7 +83,7 @@ public:
     void* OpenSection(const char* name, size_t size) override;
     void* CreateSection(const char* name, size_t size) override;
     bool AcquireInstanceLock(const char* name) override;
-    std::vector<HidDeviceInfo> HidEnumerate() override;
+    std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) override;
     HidHandle* HidOpen(const std::string& path, HidAccess access) override;
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
     bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
@@ -97,7 +97,7 @@ public:
     // Threads started with StartThread are recorded as "thread" and run only when this is on.
     void RunThreads(bool on) { runThreads_ = on; }
 
-private:
+  private:
     void Record(const std::string& body);
 
     std::mutex mutex_;

@@ -10,7 +10,7 @@
 namespace padlink {
 
 class TracePlatform : public Platform {
-public:
+  public:
     // `out` stays owned by the caller and open for the life of the process.
     TracePlatform(Platform& inner, std::FILE* out);
 
@@ -36,7 +36,9 @@ public:
         return inner_.CreateSection(name, size);
     }
     bool AcquireInstanceLock(const char* name) override { return inner_.AcquireInstanceLock(name); }
-    std::vector<HidDeviceInfo> HidEnumerate() override { return inner_.HidEnumerate(); }
+    std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) override {
+        return inner_.HidEnumerate(vendorId, productId);
+    }
     HidHandle* HidOpen(const std::string& path, HidAccess access) override {
         return inner_.HidOpen(path, access);
     }
@@ -50,7 +52,7 @@ public:
     char PathSeparator() override { return inner_.PathSeparator(); }
     [[noreturn]] void ExitProcess(int code) override;
 
-private:
+  private:
     void Write(const std::string& body);
 
     Platform& inner_;
