@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "child_process.h"
+#include "forked_child.h"
 #include "platform/linux/linux_platform.h"
 #include "support/temp_dir.h"
 
@@ -64,7 +64,7 @@ void ExpectAbsentThenCreatedFresh(const TestSectionName& name) {
 }
 
 // A child that creates the section, fills it with `fill` and waits until released.
-int HoldSection(ChildProcess& self, const char* name, uint8_t fill) {
+int HoldSection(ForkedChild& self, const char* name, uint8_t fill) {
     LinuxPlatform plat(Quiet());
     void* view = plat.CreateSection(name, kSize);
     if (view == nullptr) return 2;
@@ -75,7 +75,7 @@ int HoldSection(ChildProcess& self, const char* name, uint8_t fill) {
 
 TEST(LinuxSection, ASectionLeftByAKilledHolderIsStaleAndTakenOverZeroed) {
     TestSectionName name;
-    ChildProcess holder([&](ChildProcess& self) { return HoldSection(self, name.Name(), 0x5A); });
+    ForkedChild holder([&](ForkedChild& self) { return HoldSection(self, name.Name(), 0x5A); });
     ASSERT_TRUE(holder.WaitReady());
     holder.Kill();
     EXPECT_EQ(holder.Wait(), 128 + SIGKILL);
@@ -87,7 +87,7 @@ TEST(LinuxSection, ASectionLeftByAKilledHolderIsStaleAndTakenOverZeroed) {
 
 TEST(LinuxSection, ASectionHeldByALiveProcessIsOpenedAsItIs) {
     TestSectionName name;
-    ChildProcess holder([&](ChildProcess& self) {
+    ForkedChild holder([&](ForkedChild& self) {
         LinuxPlatform plat(Quiet());
         auto* view = static_cast<uint8_t*>(plat.CreateSection(name.Name(), kSize));
         if (view == nullptr) return 2;
@@ -148,7 +148,7 @@ class InstanceLockTest : public ::testing::Test {
     }
 
     // A child that takes the lock and holds it until released.
-    static int HoldLock(ChildProcess& self, const char* name) {
+    static int HoldLock(ForkedChild& self, const char* name) {
         LinuxPlatform plat(Quiet());
         if (!plat.AcquireInstanceLock(name)) return 2;
         self.ReadyThenWait();
@@ -157,7 +157,7 @@ class InstanceLockTest : public ::testing::Test {
 
     // In a child of its own: 0 when the lock was had, 1 when refused.
     static int TryLockInChild(const char* name) {
-        ChildProcess child([&](ChildProcess&) {
+        ForkedChild child([&](ForkedChild&) {
             LinuxPlatform plat(Quiet());
             return plat.AcquireInstanceLock(name) ? 0 : 1;
         });
@@ -171,7 +171,7 @@ class InstanceLockTest : public ::testing::Test {
 
 TEST_F(InstanceLockTest, ASecondHolderIsRefusedWhileTheFirstLives) {
     const std::string name = "padlink-test-" + std::to_string(getpid());
-    ChildProcess first([&](ChildProcess& self) { return HoldLock(self, name.c_str()); });
+    ForkedChild first([&](ForkedChild& self) { return HoldLock(self, name.c_str()); });
     ASSERT_TRUE(first.WaitReady());
     EXPECT_EQ(TryLockInChild(name.c_str()), 1);
     first.Release();
@@ -181,7 +181,7 @@ TEST_F(InstanceLockTest, ASecondHolderIsRefusedWhileTheFirstLives) {
 
 TEST_F(InstanceLockTest, AKilledHolderLeavesNoLockBehind) {
     const std::string name = "padlink-test-" + std::to_string(getpid());
-    ChildProcess first([&](ChildProcess& self) { return HoldLock(self, name.c_str()); });
+    ForkedChild first([&](ForkedChild& self) { return HoldLock(self, name.c_str()); });
     ASSERT_TRUE(first.WaitReady());
     first.Kill();
     first.Wait();

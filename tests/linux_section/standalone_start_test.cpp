@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/share_block.h"
-#include "child_process.h"
+#include "forked_child.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/trace/trace_format.h"
 #include "settings/hw_settings.h"
@@ -106,11 +106,11 @@ TEST_F(StandAloneStartTest, WithoutACompanionTheDriverCreatesAZeroBlockAndRunsSt
     EXPECT_EQ(ShareLoad(lpShare->DriverState), BlockReady);
 
     std::string path = name_.ShmPath();
-    ChildProcess second([&](ChildProcess&) { return CheckStandAloneSection(path); });
+    ForkedChild second([&](ForkedChild&) { return CheckStandAloneSection(path); });
     EXPECT_EQ(second.Wait(), 0);
 
     // A companion starting now finds the driver's block in use and sees its state.
-    ChildProcess companion([&](ChildProcess&) {
+    ForkedChild companion([&](ForkedChild&) {
         LinuxPlatform plat({});
         auto* block = static_cast<ShareBlock*>(plat.OpenSection(name_.Name(), kShareBlockSize));
         return block != nullptr && ShareLoad(block->DriverState) == BlockReady ? 0 : 1;
@@ -119,7 +119,7 @@ TEST_F(StandAloneStartTest, WithoutACompanionTheDriverCreatesAZeroBlockAndRunsSt
 }
 
 TEST_F(StandAloneStartTest, BesideALiveCompanionTheDriverOpensItsBlock) {
-    ChildProcess companion([&](ChildProcess& self) {
+    ForkedChild companion([&](ForkedChild& self) {
         LinuxPlatform plat({});
         auto* block = static_cast<ShareBlock*>(plat.CreateSection(name_.Name(), kShareBlockSize));
         if (block == nullptr) return 2;
@@ -139,7 +139,7 @@ TEST_F(StandAloneStartTest, BesideALiveCompanionTheDriverOpensItsBlock) {
 }
 
 TEST_F(StandAloneStartTest, AStartAfterAKilledDriverIsStandAloneAgain) {
-    ChildProcess driver([&](ChildProcess& self) {
+    ForkedChild driver([&](ForkedChild& self) {
         ProbePlatform probe(name_.Name());
         SetPlatform(&probe);
         OpenOrCreateShareBlock();

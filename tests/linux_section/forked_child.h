@@ -1,4 +1,5 @@
-// A forked child process for tests of what one process sees of another's section or lock.
+// A forked child running a function: what one process sees of another's section or lock.
+// section or lock.
 #pragma once
 
 #include <sys/types.h>
@@ -8,13 +9,13 @@
 
 namespace padlink::test {
 
-class ChildProcess {
+class ForkedChild {
   public:
     // Forks; the child runs `body` and ends with its result (never returning into the test).
-    explicit ChildProcess(const std::function<int(ChildProcess&)>& body);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    explicit ForkedChild(const std::function<int(ForkedChild&)>& body);
+    ~ForkedChild();
+    ForkedChild(const ForkedChild&) = delete;
+    ForkedChild& operator=(const ForkedChild&) = delete;
 
     // In the child: tells the parent it is ready, then blocks until the parent releases it
     // (or ends).

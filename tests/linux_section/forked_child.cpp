@@ -1,5 +1,5 @@
 // Forked children and unique section names for the Linux section tests.
-#include "child_process.h"
+#include "forked_child.h"
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -17,7 +17,7 @@ void CloseFd(int& fd) {
 }
 }  // namespace
 
-ChildProcess::ChildProcess(const std::function<int(ChildProcess&)>& body) {
+ForkedChild::ForkedChild(const std::function<int(ForkedChild&)>& body) {
     if (pipe(ready_) != 0 || pipe(release_) != 0) std::abort();
     pid_ = fork();
     if (pid_ < 0) std::abort();
@@ -30,7 +30,7 @@ ChildProcess::ChildProcess(const std::function<int(ChildProcess&)>& body) {
     CloseFd(release_[0]);
 }
 
-ChildProcess::~ChildProcess() {
+ForkedChild::~ForkedChild() {
     if (!waited_) {
         Kill();
         Wait();
@@ -39,29 +39,29 @@ ChildProcess::~ChildProcess() {
     CloseFd(release_[1]);
 }
 
-void ChildProcess::ReadyThenWait() {
+void ForkedChild::ReadyThenWait() {
     char byte = 1;
     if (write(ready_[1], &byte, 1) != 1) _exit(90);
     // One byte or the end of the pipe: later children may hold a copy of its write end.
     (void)!read(release_[0], &byte, 1);
 }
 
-bool ChildProcess::WaitReady() {
+bool ForkedChild::WaitReady() {
     char byte = 0;
     return read(ready_[0], &byte, 1) == 1;
 }
 
-void ChildProcess::Release() {
+void ForkedChild::Release() {
     char byte = 1;
     (void)!write(release_[1], &byte, 1);
     CloseFd(release_[1]);
 }
 
-void ChildProcess::Kill() {
+void ForkedChild::Kill() {
     kill(pid_, SIGKILL);
 }
 
-int ChildProcess::Wait() {
+int ForkedChild::Wait() {
     int status = 0;
     while (waitpid(pid_, &status, 0) < 0) {
     }
