@@ -3,7 +3,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
 pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
 pkg_check_modules(EVDEV REQUIRED IMPORTED_TARGET libevdev)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst xrandr)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xext xtst xrandr)
 pkg_check_modules(DRM IMPORTED_TARGET libdrm)
 
 padlink_glob(LINUX_SRC src/platform/linux)

@@ -53,6 +53,11 @@ public:
     [[noreturn]] void ExitProcess(int code) override;
 
 private:
+    // The pointer of `options_.pointer`, made ready at construction so that the desktop has
+    // taken up a new virtual device long before the first touch.
+    void OpenPointer();
+    void ClosePointer();
+
     LinuxOptions options_;
 };
 
