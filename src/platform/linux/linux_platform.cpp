@@ -9,7 +9,10 @@ namespace padlink {
 LinuxPlatform::LinuxPlatform(LinuxOptions options) : options_(std::move(options)) {
     OpenPointer();
 }
-LinuxPlatform::~LinuxPlatform() { ClosePointer(); }
+LinuxPlatform::~LinuxPlatform() {
+    ClosePointer();
+    CloseScreen();
+}
 
 std::string RuntimeDir() {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");

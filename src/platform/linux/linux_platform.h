@@ -57,6 +57,8 @@ private:
     // taken up a new virtual device long before the first touch.
     void OpenPointer();
     void ClosePointer();
+    // Takes the targets off the screen and lets go of the display.
+    void CloseScreen();
 
     LinuxOptions options_;
 };

@@ -47,4 +47,10 @@ void LinuxPlatform::Repaint() {
     if (gScreenDisplay.Get() != nullptr) gTargets.RemoveAll(gScreenDisplay.Get());
 }
 
+void LinuxPlatform::CloseScreen() {
+    std::lock_guard<std::mutex> lock(gScreenDisplay.Mutex());
+    if (gScreenDisplay.Get() != nullptr) gTargets.RemoveAll(gScreenDisplay.Get());
+    gScreenDisplay.Close();
+}
+
 }  // namespace padlink
