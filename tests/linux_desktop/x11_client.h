@@ -2,6 +2,7 @@
 // and screenshots of the root window.
 #pragma once
 
+// Included after gtest by the tests: the X headers define macros (None) that clash with it.
 #include <X11/Xlib.h>
 
 #include <cstdint>

@@ -1,6 +1,4 @@
 // Screen size and target circles on a private Xvfb, seen through screenshots of the root window.
-// gtest comes before the X headers, whose macros would change its names.
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,16 +1,12 @@
 // Pointer input through XTest on a private Xvfb: clicks, right clicks and drags reach an X
 // client's window at the touched pixel.
-// gtest comes before the X headers, whose macros would change its names.
 #include "platform/linux/xtest_pointer.h"
 
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/x11_display.h"
-#include "platform/linux/x11_targets.h"
 #include "x11_client.h"
 #include "xvfb_fixture.h"
 
