@@ -31,6 +31,7 @@ foreach(prog padlink padlink-sim padlinkctl)
         if(TARGET padlink_ctl AND prog STREQUAL "padlinkctl")
             target_link_libraries(${prog} PRIVATE padlink_ctl)
         endif()
-        install(TARGETS ${prog} RUNTIME DESTINATION bin)
     endif()
 endforeach()
+
+include(cmake/PadlinkInstall.cmake)
