@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 
 #include "platform/linux/linux_platform.h"
 #include "x11_client.h"
@@ -101,6 +102,29 @@ TEST_F(XtestPointerTest, ClickOnATargetCircleReachesTheWindowBelow) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().type, ButtonRelease);
     ExpectAt(events.back(), 500, 300);
+}
+
+// The reader thread moves the pointer while the calibration thread draws and keeps awake: each
+// service has its own connection and lock, and a click still arrives after both are done.
+TEST_F(XtestPointerTest, PointerAndTargetsFromTwoThreads) {
+    std::thread drawing([this] {
+        for (int i = 0; i < 50; ++i) {
+            platform_->DrawCircle(250 + 10 * i, 600, TargetColour::Green);
+            platform_->KeepAwake();
+            int width = 0, height = 0;
+            platform_->ScreenSize(&width, &height);
+        }
+        platform_->Repaint();
+    });
+    for (int i = 0; i < 200; ++i) MoveTo(250 + i, 150 + i);
+    drawing.join();
+    MoveTo(437, 251);
+    Button(0x0002);
+    Button(0x0004);
+    std::vector<PointerEvent> events = client_.Events(3000, ButtonRelease);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().type, ButtonRelease);
+    ExpectAt(events.back(), 437, 251);
 }
 
 // Points in the margin outside the screen land on its edge.
