@@ -3,8 +3,10 @@
 #include "platform/linux/xtest_pointer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "platform/linux/linux_platform.h"
@@ -125,6 +127,46 @@ TEST_F(XtestPointerTest, PointerAndTargetsFromTwoThreads) {
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().type, ButtonRelease);
     ExpectAt(events.back(), 437, 251);
+}
+
+bool UinputUsable() {
+    return access("/dev/uinput", W_OK) == 0;
+}
+
+// Without uinput, "auto" takes XTest on the reachable display.
+TEST_F(XtestPointerTest, AutoTakesXtestWhenUinputCannotBeOpened) {
+    if (UinputUsable()) GTEST_SKIP() << "auto takes uinput here; its input would miss Xvfb";
+    LinuxOptions options = XtestOptions();
+    options.pointer = "auto";
+    platform_.reset();
+    platform_ = std::make_unique<LinuxPlatform>(options);
+    MoveTo(611, 333);
+    Button(0x0008);
+    Button(0x0010);
+    std::vector<PointerEvent> events = client_.Events(3000, ButtonRelease);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().button, 3u);
+    ExpectAt(events.back(), 611, 333);
+}
+
+// With neither uinput nor a display, "auto" says in one line that pointer input is off.
+TEST(PointerChoice, AutoWithoutUinputOrDisplayIsOffWithADebugLine) {
+    const char* saved = std::getenv("DISPLAY");
+    std::string display = saved != nullptr ? saved : "";
+    unsetenv("DISPLAY");
+    LinuxOptions options;
+    options.pointer = "auto";
+    ::testing::internal::CaptureStderr();
+    { LinuxPlatform platform(options); }
+    std::string lines = ::testing::internal::GetCapturedStderr();
+    if (saved != nullptr) setenv("DISPLAY", display.c_str(), 1);
+    if (UinputUsable()) {
+        EXPECT_EQ(lines, "Pointer: uinput virtual pointer\n");
+    } else {
+        EXPECT_EQ(lines,
+                  "Pointer: /dev/uinput cannot be opened and no X display with XTest is "
+                  "reachable; pointer input is off\n");
+    }
 }
 
 // Points in the margin outside the screen land on its edge.
