@@ -9,11 +9,13 @@
 namespace padlink {
 
 struct LinuxOptions {
-    std::string configDir;         // stands for the folder of the executable when not empty
-    std::string sensor = "hid";    // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
-    std::string simulateScript;    // pen script of the in-process sensor
-    std::string pointer = "auto";  // "auto", "uinput", "xtest" or "none"
-    bool debugToStderr = true;     // debug output lines also go to standard error
+    std::string configDir;       // stands for the folder of the executable when not empty
+    std::string sensor = "hid";  // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
+    std::string simulateScript;  // pen script of the in-process sensor
+    // "auto", "uinput", "xtest" or "none". Tools and tests that only need other services keep
+    // "none", so that constructing a backend never creates a virtual pointer by itself.
+    std::string pointer = "none";
+    bool debugToStderr = true;  // debug output lines also go to standard error
 };
 
 class LinuxPlatform : public Platform {
