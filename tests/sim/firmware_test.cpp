@@ -296,6 +296,17 @@ TEST_F(FirmwareTest, ReconnectDropsAHalfReceivedCommandAndPendingReports) {
     EXPECT_EQ(Ask({'T'}).size(), 4u);
 }
 
+TEST_F(FirmwareTest, ReconnectLeavesNoBacklogOfFramesFromTheTimeWithoutAHost) {
+    Firmware fw;
+    fw.AdvanceTo(0);
+    fw.AdvanceTo(100);
+    fw.Reconnect();
+    fw.AdvanceTo(60000);
+    EXPECT_EQ(fw.PendingReports(), 0u);
+    fw.AdvanceTo(60100);
+    EXPECT_EQ(fw.PendingReports(), 10u);
+}
+
 TEST_F(FirmwareTest, SilentFirmwareAnswersNothingAndSendsNoFrames) {
     FirmwareOptions options;
     options.silent = true;
