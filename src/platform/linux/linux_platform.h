@@ -53,6 +53,13 @@ class LinuxPlatform : public Platform {
     [[noreturn]] void ExitProcess(int code) override;
 
   private:
+    // The pointer of `options_.pointer`, made ready at construction so that the desktop has
+    // taken up a new virtual device long before the first touch.
+    void OpenPointer();
+    void ClosePointer();
+    // Takes the targets off the screen and lets go of the display.
+    void CloseScreen();
+
     LinuxOptions options_;
 };
 
