@@ -1,6 +1,9 @@
 # Windows backends of the seam, the dialog layer with its resources, and the programs.
 enable_language(RC)
 
+# The simulated sensor's TCP server is built on Winsock here.
+target_link_libraries(padlink_sim PUBLIC ws2_32)
+
 padlink_glob(WIN32_SRC src/platform/win32)
 add_library(padlink_win32 STATIC ${WIN32_SRC})
 target_link_libraries(padlink_win32 PUBLIC padlink_platform padlink_sim setupapi hid ws2_32 user32

@@ -1,11 +1,7 @@
 // The TCP server of padlink-sim: serves one simulated sensor to one client at a time.
+// (POSIX sockets; sim_server_win32.cpp is the Winsock server of the Windows build.)
 #include "sim/sim_server.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-
-#ifndef _WIN32
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -16,13 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#endif
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "sim/firmware.h"
 
 namespace padlink::sim {
-
-#ifndef _WIN32
 
 namespace {
 
@@ -157,23 +153,5 @@ void SimServer::ServeClient(int fd) {
         }
     }
 }
-
-#else
-
-// The server is built on POSIX sockets; on Windows the simulator runs in-process only.
-SimServer::~SimServer() = default;
-
-bool SimServer::Listen(const std::string&, int, std::string* error) {
-    *error = "the TCP server is not available on this platform";
-    return false;
-}
-
-std::string SimServer::Address() const {
-    return host_ + ":" + std::to_string(port_);
-}
-void SimServer::Serve() {}
-void SimServer::ServeClient(int) {}
-
-#endif
 
 }  // namespace padlink::sim
