@@ -23,11 +23,18 @@ namespace padlink {
 
 namespace {
 
-constexpr int kCoarseRows = (kFwdH - 1) / kCoarseStep + 1;   // b = 0, 50, ... 800
-constexpr int kCoarseCols = (kFwdW - 1) / kCoarseStep + 1;   // a = 0, 50, ... 1050
-constexpr int kMiddleRows = (kFwdH - 1) / kMiddleStep + 1;   // b = 0, 5, ... 825
-constexpr int kMiddleCols = (kFwdW - 1) / kMiddleStep + 1;   // a = 0, 5, ... 1080
+constexpr int kCoarseRows = (kFwdH - 1) / kCoarseStep + 1;    // b = 0, 50, ... 800
+constexpr int kCoarseCols = (kFwdW - 1) / kCoarseStep + 1;    // a = 0, 50, ... 1050
+constexpr int kMiddleRows = (kFwdH - 1) / kMiddleStep + 1;    // b = 0, 5, ... 825
+constexpr int kMiddleCols = (kFwdW - 1) / kMiddleStep + 1;    // a = 0, 5, ... 1080
 constexpr int kMiddleSpan = 2 * kMiddleReachA / kMiddleStep;  // candidates of one middle row
+// Candidates are also ruled out a few at a time within a row.
+constexpr int kCoarseBlock = 4;
+constexpr int kCoarseBlocks = (kCoarseCols + kCoarseBlock - 1) / kCoarseBlock;
+constexpr int kMiddleBlock = 4;
+// The fine pass rules out whole rows with the bounds of aligned blocks of its row.
+constexpr int kFineBlock = 16;
+constexpr int kFineBlocks = (kFwdW + kFineBlock - 1) / kFineBlock;
 
 // The range of u and v over a set of positions; not-a-number entries, which never win, are left
 // out.
@@ -56,10 +63,15 @@ struct Bounds {
 double gCoarseU[kCoarseRows][kCoarseCols];
 double gCoarseV[kCoarseRows][kCoarseCols];
 Bounds gCoarseRow[kCoarseRows];
+Bounds gCoarseBlock[kCoarseRows][kCoarseBlocks];
 double gMiddleU[kMiddleRows][kMiddleCols];
 double gMiddleV[kMiddleRows][kMiddleCols];
-// [r][c]: the middle row r's candidates c to c + kMiddleSpan - 1 (as far as the row goes).
+// [r][c]: the middle row r's candidates c to c + kMiddleSpan - 1, and c to c + kMiddleBlock - 1
+// (as far as the row goes).
 Bounds gMiddleWindow[kMiddleRows][kMiddleCols];
+Bounds gMiddleBlock[kMiddleRows][kMiddleCols];
+// [b][k]: positions a = 16 k to 16 k + 15 of row b of the forward tables.
+Bounds gFineBlock[kFwdH][kFineBlocks];
 
 struct Best {
     int a = kSearchStartA;
@@ -75,28 +87,51 @@ void BuildMiddleRows(int begin, int end) {
         }
         for (int c = 0; c < kMiddleCols; ++c) {
             Bounds window;
-            for (int k = c; k < c + kMiddleSpan && k < kMiddleCols; ++k)
+            for (int k = c; k < c + kMiddleSpan && k < kMiddleCols; ++k) {
                 window.Include(gMiddleU[r][k], gMiddleV[r][k]);
+                if (k == c + kMiddleBlock - 1) gMiddleBlock[r][c] = window;
+            }
+            if (c + kMiddleBlock > kMiddleCols) gMiddleBlock[r][c] = window;
             gMiddleWindow[r][c] = window;
         }
     }
 }
 
+// Rows begin to end - 1, reading the forward tables along b where they are contiguous.
+void BuildFineBlocks(int begin, int end) {
+    for (int b = begin; b < end; ++b) {
+        for (int k = 0; k < kFineBlocks; ++k) gFineBlock[b][k] = Bounds{};
+    }
+    for (int a = 0; a < kFwdW; ++a) {
+        for (int b = begin; b < end; ++b)
+            gFineBlock[b][a / kFineBlock].Include(FwdU[a][b], FwdV[a][b]);
+    }
+}
+
 // The coarse pass keeps the first position in pass order (b outer, a inner) among those of the
 // smallest distance, if that distance is below the start distance. Starting with the row of the
-// hint usually finds a small distance at once, and most other rows are then skipped.
+// hint usually finds a small distance at once, and most other candidates are then ruled out a
+// block at a time.
 void CoarsePass(double u, double v, Best& best, int& hintRow) {
     double smallest = best.d;
     int first = -1;  // pass-order index of the best so far; the start position beats every tie
+    // Nothing in a set can beat the best so far, not even by a tie that comes first.
+    auto ruledOut = [&](const Bounds& bounds, int firstIndex) {
+        double bound = bounds.LowerBound(u, v);
+        return bound > smallest || (bound == smallest && firstIndex > first);
+    };
     auto scanRow = [&](int r) {
-        double bound = gCoarseRow[r].LowerBound(u, v);
-        if (bound > smallest || (bound == smallest && r * kCoarseCols > first)) return;
-        for (int c = 0; c < kCoarseCols; ++c) {
-            double d = SearchDistance(gCoarseU[r][c], gCoarseV[r][c], u, v);
-            int index = r * kCoarseCols + c;
-            if (d < smallest || (d == smallest && index < first)) {
-                smallest = d;
-                first = index;
+        if (ruledOut(gCoarseRow[r], r * kCoarseCols)) return;
+        for (int block = 0; block < kCoarseBlocks; ++block) {
+            int c = block * kCoarseBlock;
+            if (ruledOut(gCoarseBlock[r][block], r * kCoarseCols + c)) continue;
+            for (int end = std::min(c + kCoarseBlock, kCoarseCols); c < end; ++c) {
+                double d = SearchDistance(gCoarseU[r][c], gCoarseV[r][c], u, v);
+                int index = r * kCoarseCols + c;
+                if (d < smallest || (d == smallest && index < first)) {
+                    smallest = d;
+                    first = index;
+                }
             }
         }
     };
@@ -120,6 +155,26 @@ void Sweep(int step, int reachB, int reachA, double u, double v, Best& best) {
     }
 }
 
+// The fine pass: a row whose candidates (all within the blocks of its first and last one) cannot
+// beat the best so far is passed over.
+void FinePass(double u, double v, Best& best) {
+    for (int b = std::max(0, best.b - kFineReachB); b < std::min(kFwdH, best.b + kFineReachB);
+         ++b) {
+        int a = std::max(0, best.a - kFineReachA);
+        int last = std::min(kFwdW, best.a + kFineReachA) - 1;
+        if (last < a) continue;
+        Bounds row = gFineBlock[b][a / kFineBlock];
+        const Bounds& end = gFineBlock[b][last / kFineBlock];
+        row.Include(end.minU, end.minV);
+        row.Include(end.maxU, end.maxV);
+        if (row.LowerBound(u, v) >= best.d) continue;
+        for (; a < std::min(kFwdW, best.a + kFineReachA); ++a) {
+            double d = SearchDistance(FwdU[a][b], FwdV[a][b], u, v);
+            if (d < best.d) best = {a, b, d};
+        }
+    }
+}
+
 // The middle pass over the positions of every 5th row and column, which is all it visits when it
 // starts on one of them (it does after any coarse result).
 void MiddlePass(double u, double v, Best& best) {
@@ -131,11 +186,22 @@ void MiddlePass(double u, double v, Best& best) {
          b += kMiddleStep) {
         int a = std::max(0, best.a - kMiddleReachA);
         const int r = b / kMiddleStep;
-        if (gMiddleWindow[r][a / kMiddleStep].LowerBound(u, v) >= best.d) continue;
-        for (; a < std::min(kFwdW, best.a + kMiddleReachA); a += kMiddleStep) {
-            double d = SearchDistance(gMiddleU[r][a / kMiddleStep], gMiddleV[r][a / kMiddleStep],
-                                      u, v);
+        const int a0c = a / kMiddleStep;
+        if (gMiddleWindow[r][a0c].LowerBound(u, v) >= best.d) continue;
+        // A block of candidates that cannot beat the best so far changes nothing, not even the
+        // end of the row, which moves only with the best position.
+        int c = a / kMiddleStep;
+        while (a < std::min(kFwdW, best.a + kMiddleReachA)) {
+            if (c % kMiddleBlock == a0c % kMiddleBlock &&
+                gMiddleBlock[r][c].LowerBound(u, v) >= best.d) {
+                a += kMiddleBlock * kMiddleStep;
+                c += kMiddleBlock;
+                continue;
+            }
+            double d = SearchDistance(gMiddleU[r][c], gMiddleV[r][c], u, v);
             if (d < best.d) best = {a, b, d};
+            a += kMiddleStep;
+            ++c;
         }
     }
 }
@@ -144,7 +210,7 @@ Best Search(double u, double v, int& hintRow) {
     Best best;
     CoarsePass(u, v, best, hintRow);
     MiddlePass(u, v, best);
-    Sweep(kFineStep, kFineReachB, kFineReachA, u, v, best);
+    FinePass(u, v, best);
     return best;
 }
 
@@ -171,8 +237,16 @@ void BuildSearchTables() {
             row.Include(gCoarseU[r][c], gCoarseV[r][c]);
         }
         gCoarseRow[r] = row;
+        for (int block = 0; block < kCoarseBlocks; ++block) {
+            Bounds bounds;
+            for (int c = block * kCoarseBlock; c < (block + 1) * kCoarseBlock && c < kCoarseCols;
+                 ++c)
+                bounds.Include(gCoarseU[r][c], gCoarseV[r][c]);
+            gCoarseBlock[r][block] = bounds;
+        }
     }
     ForEachChunkOnTwoThreads(kMiddleRows, 8, BuildMiddleRows);
+    ForEachChunkOnTwoThreads(kFwdH, 32, BuildFineBlocks);
 }
 
 void NearestScreenPoint(double u, double v, double* x, double* y) {
@@ -182,6 +256,8 @@ void NearestScreenPoint(double u, double v, double* x, double* y) {
     *y = best.b - kFwdMargin;
 }
 
-void InvertForwardModel() { ForEachChunkOnTwoThreads(TableNodesU(), 4, InvertRows); }
+void InvertForwardModel() {
+    ForEachChunkOnTwoThreads(TableNodesU(), 4, InvertRows);
+}
 
 }  // namespace padlink
