@@ -32,6 +32,9 @@ constexpr int kMiddleSpan = 2 * kMiddleReachA / kMiddleStep;  // candidates of o
 constexpr int kCoarseBlock = 4;
 constexpr int kCoarseBlocks = (kCoarseCols + kCoarseBlock - 1) / kCoarseBlock;
 constexpr int kMiddleBlock = 4;
+// Rows of one middle or fine pass whose lower bounds are worked out together.
+constexpr int kMiddleRowsPerPass = 2 * kMiddleReachB / kMiddleStep;
+constexpr int kFineRowsPerPass = 2 * kFineReachB;
 // The fine pass rules out whole rows with the bounds of aligned blocks of its row.
 constexpr int kFineBlock = 16;
 constexpr int kFineBlocks = (kFwdW + kFineBlock - 1) / kFineBlock;
@@ -54,11 +57,46 @@ struct Bounds {
     // so |fl(U - u)| >= max(0, fl(minU - u), fl(u - maxU)) for every U in the set, and the sum
     // keeps the order.
     double LowerBound(double u, double v) const {
-        double du = std::max({0.0, minU - u, u - maxU});
-        double dv = std::max({0.0, minV - v, v - maxV});
+        double du = std::max(std::max(minU - u, u - maxU), 0.0);
+        double dv = std::max(std::max(minV - v, v - maxV), 0.0);
         return dv + du;
     }
+    // The range over both sets (neither holds a not-a-number).
+    Bounds Union(const Bounds& other) const {
+        return Bounds{std::min(minU, other.minU), std::max(maxU, other.maxU),
+                      std::min(minV, other.minV), std::max(maxV, other.maxV)};
+    }
 };
+
+// The bounds of many sets side by side, one set per lane, so that the lower bounds of a run of
+// rows come out of one loop without branches. Unused lanes hold empty sets.
+template <int Lanes>
+struct BoundsLanes {
+    double minU[Lanes], maxU[Lanes], minV[Lanes], maxV[Lanes];
+
+    void Clear() {
+        for (int k = 0; k < Lanes; ++k) Set(k, Bounds{});
+    }
+    void Set(int k, const Bounds& bounds) {
+        minU[k] = bounds.minU;
+        maxU[k] = bounds.maxU;
+        minV[k] = bounds.minV;
+        maxV[k] = bounds.maxV;
+    }
+};
+
+// out[k] = the lower bound over the union of lane first + k of x and of y, for k < Count.
+template <int Count, int Lanes>
+void LowerBoundsOfUnions(const BoundsLanes<Lanes>& x, const BoundsLanes<Lanes>& y, int first,
+                         double u, double v, double* out) {
+    for (int k = 0; k < Count; ++k) {
+        Bounds both{std::min(x.minU[first + k], y.minU[first + k]),
+                    std::max(x.maxU[first + k], y.maxU[first + k]),
+                    std::min(x.minV[first + k], y.minV[first + k]),
+                    std::max(x.maxV[first + k], y.maxV[first + k])};
+        out[k] = both.LowerBound(u, v);
+    }
+}
 
 double gCoarseU[kCoarseRows][kCoarseCols];
 double gCoarseV[kCoarseRows][kCoarseCols];
@@ -66,12 +104,12 @@ Bounds gCoarseRow[kCoarseRows];
 Bounds gCoarseBlock[kCoarseRows][kCoarseBlocks];
 double gMiddleU[kMiddleRows][kMiddleCols];
 double gMiddleV[kMiddleRows][kMiddleCols];
-// [r][c]: the middle row r's candidates c to c + kMiddleSpan - 1, and c to c + kMiddleBlock - 1
-// (as far as the row goes).
-Bounds gMiddleWindow[kMiddleRows][kMiddleCols];
+// [c] lane r: the middle row r's candidates c to c + kMiddleSpan - 1 (as far as the row goes).
+BoundsLanes<kMiddleRows + kMiddleRowsPerPass> gMiddleWindow[kMiddleCols];
+// [r][c]: the middle row r's candidates c to c + kMiddleBlock - 1.
 Bounds gMiddleBlock[kMiddleRows][kMiddleCols];
-// [b][k]: positions a = 16 k to 16 k + 15 of row b of the forward tables.
-Bounds gFineBlock[kFwdH][kFineBlocks];
+// [k] lane b: positions a = 16 k to 16 k + 15 of row b of the forward tables.
+BoundsLanes<kFwdH + kFineRowsPerPass> gFineBlock[kFineBlocks];
 
 struct Best {
     int a = kSearchStartA;
@@ -92,19 +130,26 @@ void BuildMiddleRows(int begin, int end) {
                 if (k == c + kMiddleBlock - 1) gMiddleBlock[r][c] = window;
             }
             if (c + kMiddleBlock > kMiddleCols) gMiddleBlock[r][c] = window;
-            gMiddleWindow[r][c] = window;
+            gMiddleWindow[c].Set(r, window);
         }
     }
 }
 
-// Rows begin to end - 1, reading the forward tables along b where they are contiguous.
+// Blocks begin to end - 1 of every row, reading the forward tables along b where they are
+// contiguous.
 void BuildFineBlocks(int begin, int end) {
-    for (int b = begin; b < end; ++b) {
-        for (int k = 0; k < kFineBlocks; ++k) gFineBlock[b][k] = Bounds{};
-    }
-    for (int a = 0; a < kFwdW; ++a) {
-        for (int b = begin; b < end; ++b)
-            gFineBlock[b][a / kFineBlock].Include(FwdU[a][b], FwdV[a][b]);
+    for (int k = begin; k < end; ++k) {
+        auto& block = gFineBlock[k];
+        block.Clear();
+        for (int a = k * kFineBlock; a < (k + 1) * kFineBlock && a < kFwdW; ++a) {
+            for (int b = 0; b < kFwdH; ++b) {
+                double u = FwdU[a][b], v = FwdV[a][b];
+                if (u < block.minU[b]) block.minU[b] = u;
+                if (u > block.maxU[b]) block.maxU[b] = u;
+                if (v < block.minV[b]) block.minV[b] = v;
+                if (v > block.maxV[b]) block.maxV[b] = v;
+            }
+        }
     }
 }
 
@@ -158,16 +203,22 @@ void Sweep(int step, int reachB, int reachA, double u, double v, Best& best) {
 // The fine pass: a row whose candidates (all within the blocks of its first and last one) cannot
 // beat the best so far is passed over.
 void FinePass(double u, double v, Best& best) {
+    double bounds[kFineRowsPerPass];
+    int boundsFrom = 0;  // the first row the bounds are for
+    int boundsFor = -1;  // and the start of a
     for (int b = std::max(0, best.b - kFineReachB); b < std::min(kFwdH, best.b + kFineReachB);
          ++b) {
         int a = std::max(0, best.a - kFineReachA);
         int last = std::min(kFwdW, best.a + kFineReachA) - 1;
         if (last < a) continue;
-        Bounds row = gFineBlock[b][a / kFineBlock];
-        const Bounds& end = gFineBlock[b][last / kFineBlock];
-        row.Include(end.minU, end.minV);
-        row.Include(end.maxU, end.maxV);
-        if (row.LowerBound(u, v) >= best.d) continue;
+        // Worked out again for the rows that follow whenever the best moves along a.
+        if (a != boundsFor || b - boundsFrom >= kFineRowsPerPass) {
+            LowerBoundsOfUnions<kFineRowsPerPass>(gFineBlock[a / kFineBlock],
+                                                  gFineBlock[last / kFineBlock], b, u, v, bounds);
+            boundsFrom = b;
+            boundsFor = a;
+        }
+        if (bounds[b - boundsFrom] >= best.d) continue;
         for (; a < std::min(kFwdW, best.a + kFineReachA); ++a) {
             double d = SearchDistance(FwdU[a][b], FwdV[a][b], u, v);
             if (d < best.d) best = {a, b, d};
@@ -182,15 +233,24 @@ void MiddlePass(double u, double v, Best& best) {
         Sweep(kMiddleStep, kMiddleReachB, kMiddleReachA, u, v, best);
         return;
     }
+    double bounds[kMiddleRowsPerPass];
+    int boundsFrom = 0;  // the first row the bounds are for
+    int boundsFor = -1;  // and the start of a
     for (int b = std::max(0, best.b - kMiddleReachB); b < std::min(kFwdH, best.b + kMiddleReachB);
          b += kMiddleStep) {
         int a = std::max(0, best.a - kMiddleReachA);
         const int r = b / kMiddleStep;
         const int a0c = a / kMiddleStep;
-        if (gMiddleWindow[r][a0c].LowerBound(u, v) >= best.d) continue;
+        if (a0c != boundsFor || r - boundsFrom >= kMiddleRowsPerPass) {
+            LowerBoundsOfUnions<kMiddleRowsPerPass>(gMiddleWindow[a0c], gMiddleWindow[a0c], r, u, v,
+                                                    bounds);
+            boundsFrom = r;
+            boundsFor = a0c;
+        }
+        if (bounds[r - boundsFrom] >= best.d) continue;
         // A block of candidates that cannot beat the best so far changes nothing, not even the
         // end of the row, which moves only with the best position.
-        int c = a / kMiddleStep;
+        int c = a0c;
         while (a < std::min(kFwdW, best.a + kMiddleReachA)) {
             if (c % kMiddleBlock == a0c % kMiddleBlock &&
                 gMiddleBlock[r][c].LowerBound(u, v) >= best.d) {
@@ -245,8 +305,9 @@ void BuildSearchTables() {
             gCoarseBlock[r][block] = bounds;
         }
     }
+    for (int c = 0; c < kMiddleCols; ++c) gMiddleWindow[c].Clear();
     ForEachChunkOnTwoThreads(kMiddleRows, 8, BuildMiddleRows);
-    ForEachChunkOnTwoThreads(kFwdH, 32, BuildFineBlocks);
+    ForEachChunkOnTwoThreads(kFineBlocks, 4, BuildFineBlocks);
 }
 
 void NearestScreenPoint(double u, double v, double* x, double* y) {
