@@ -100,7 +100,7 @@ void LowerBoundsOfUnions(const BoundsLanes<Lanes>& x, const BoundsLanes<Lanes>& 
 
 double gCoarseU[kCoarseRows][kCoarseCols];
 double gCoarseV[kCoarseRows][kCoarseCols];
-Bounds gCoarseRow[kCoarseRows];
+BoundsLanes<kCoarseRows> gCoarseRow;
 Bounds gCoarseBlock[kCoarseRows][kCoarseBlocks];
 double gMiddleU[kMiddleRows][kMiddleCols];
 double gMiddleV[kMiddleRows][kMiddleCols];
@@ -161,15 +161,13 @@ void CoarsePass(double u, double v, Best& best, int& hintRow) {
     double smallest = best.d;
     int first = -1;  // pass-order index of the best so far; the start position beats every tie
     // Nothing in a set can beat the best so far, not even by a tie that comes first.
-    auto ruledOut = [&](const Bounds& bounds, int firstIndex) {
-        double bound = bounds.LowerBound(u, v);
+    auto ruledOut = [&](double bound, int firstIndex) {
         return bound > smallest || (bound == smallest && firstIndex > first);
     };
     auto scanRow = [&](int r) {
-        if (ruledOut(gCoarseRow[r], r * kCoarseCols)) return;
         for (int block = 0; block < kCoarseBlocks; ++block) {
             int c = block * kCoarseBlock;
-            if (ruledOut(gCoarseBlock[r][block], r * kCoarseCols + c)) continue;
+            if (ruledOut(gCoarseBlock[r][block].LowerBound(u, v), r * kCoarseCols + c)) continue;
             for (int end = std::min(c + kCoarseBlock, kCoarseCols); c < end; ++c) {
                 double d = SearchDistance(gCoarseU[r][c], gCoarseV[r][c], u, v);
                 int index = r * kCoarseCols + c;
@@ -180,9 +178,11 @@ void CoarsePass(double u, double v, Best& best, int& hintRow) {
             }
         }
     };
-    scanRow(hintRow);
+    double rowBounds[kCoarseRows];
+    LowerBoundsOfUnions<kCoarseRows>(gCoarseRow, gCoarseRow, 0, u, v, rowBounds);
+    if (!ruledOut(rowBounds[hintRow], hintRow * kCoarseCols)) scanRow(hintRow);
     for (int r = 0; r < kCoarseRows; ++r) {
-        if (r != hintRow) scanRow(r);
+        if (r != hintRow && !ruledOut(rowBounds[r], r * kCoarseCols)) scanRow(r);
     }
     if (first < 0) return;
     hintRow = first / kCoarseCols;
@@ -296,7 +296,7 @@ void BuildSearchTables() {
             gCoarseV[r][c] = FwdV[c * kCoarseStep][r * kCoarseStep];
             row.Include(gCoarseU[r][c], gCoarseV[r][c]);
         }
-        gCoarseRow[r] = row;
+        gCoarseRow.Set(r, row);
         for (int block = 0; block < kCoarseBlocks; ++block) {
             Bounds bounds;
             for (int c = block * kCoarseBlock; c < (block + 1) * kCoarseBlock && c < kCoarseCols;
