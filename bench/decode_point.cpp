@@ -6,25 +6,11 @@
 #include "app/share_block.h"
 #include "calibration/mapping_tables.h"
 #include "calibration/reference_grid.h"
-#include "device/firmware_constants.h"
 #include "platform/recording/recording_platform.h"
 #include "points/current_point.h"
 
 namespace padlink {
 namespace {
-
-PointPayload FirstLight(uint16_t UA, uint16_t VA) {
-    PointPayload p;
-    uint16_t u = UA ^ fw::UMask, v = VA ^ fw::VMask, su = UA ^ fw::UMask, sv = VA ^ fw::VMask;
-    const uint16_t fields[4] = {u, v, su, sv};
-    for (int f = 0; f < 4; ++f) {
-        p.bytes[2 * f] = static_cast<uint8_t>(fields[f] >> 8);
-        p.bytes[2 * f + 1] = static_cast<uint8_t>(fields[f] & 0xFF);
-    }
-    p.bytes[8] = 1;
-    p.bytes[9] = 1;
-    return p;
-}
 
 void BM_DecodePoint(benchmark::State& state) {
     RecordingPlatform plat;
@@ -48,9 +34,11 @@ void BM_DecodePoint(benchmark::State& state) {
     }
     // Points spread over the sensor, so that the table reads are not all in one cache line.
     PointPayload payloads[64];
-    for (int k = 0; k < 64; ++k)
-        payloads[k] = FirstLight(static_cast<uint16_t>((20 + k * 15) * 32),
-                                 static_cast<uint16_t>((30 + k * 7) * 16));
+    for (int k = 0; k < 64; ++k) {
+        uint16_t u = static_cast<uint16_t>((20 + k * 15) * 32);
+        uint16_t v = static_cast<uint16_t>((30 + k * 7) * 16);
+        payloads[k] = EncodePointPayload(u, v, u, v, 1, 1);
+    }
     int k = 0, accepted = 0;
     for (auto _ : state) {
         accepted += DecodePoint(payloads[k]);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "calibration/mapping_tables.h"
-#include "device/firmware_constants.h"
 #include "points/current_point.h"
 #include "settings/hw_settings.h"
 #include "support/recording_fixture.h"
@@ -15,19 +14,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
-// A payload as the sensor sends it: fields masked, high byte first.
 PointPayload Payload(uint16_t UA, uint16_t VA, uint16_t SU, uint16_t SV, uint8_t CA, uint8_t CS) {
-    PointPayload p;
-    const uint16_t fields[4] = {
-        static_cast<uint16_t>(UA ^ fw::UMask), static_cast<uint16_t>(VA ^ fw::VMask),
-        static_cast<uint16_t>(SU ^ fw::UMask), static_cast<uint16_t>(SV ^ fw::VMask)};
-    for (int f = 0; f < 4; ++f) {
-        p.bytes[2 * f] = static_cast<uint8_t>(fields[f] >> 8);
-        p.bytes[2 * f + 1] = static_cast<uint8_t>(fields[f] & 0xFF);
-    }
-    p.bytes[8] = CA;
-    p.bytes[9] = CS;
-    return p;
+    return EncodePointPayload(UA, VA, SU, SV, CA, CS);
 }
 
 // Sensor units as payload units.
