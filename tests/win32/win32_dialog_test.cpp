@@ -17,6 +17,8 @@ namespace padlink::test {
 namespace {
 
 struct Seen {
+    void (*check)(void*) = nullptr;  // runs as the dialog's initialisation
+    void* checkContext = nullptr;
     std::vector<std::string> events;
     std::atomic<int> ticks{0};
     int stopAfterTicks = 0;
@@ -36,9 +38,15 @@ void OnCommand(void* context, int control) {
     static_cast<Seen*>(context)->events.push_back("command " + std::to_string(control));
 }
 
+void OnInit(void* context) {
+    auto* seen = static_cast<Seen*>(context);
+    if (seen->check != nullptr) seen->check(seen->checkContext);
+}
+
 UiHandlers Handlers(Seen* seen) {
     UiHandlers handlers;
     handlers.context = seen;
+    handlers.onInit = OnInit;
     handlers.onTimer = OnTimer;
     handlers.onDeviceChange = OnDeviceChange;
     handlers.onCancel = OnCancel;
@@ -48,9 +56,9 @@ UiHandlers Handlers(Seen* seen) {
 
 // Runs the dialog with `check` as its initialisation; the run ends right after it.
 void RunDialog(Win32Platform& plat, Seen* seen, void (*check)(void*), void* context) {
-    SetDialogInitHook(check, context);
+    seen->check = check;
+    seen->checkContext = context;
     plat.RunUiLoop(Handlers(seen));
-    SetDialogInitHook(nullptr, nullptr);
     EXPECT_EQ(DialogWindow(), nullptr);
 }
 
@@ -202,14 +210,16 @@ TEST(Win32DialogTest, AboutItemShowsTheAboutBox) {
             watch->plat->StartThread(
                 [](void* p) {
                     auto* w = static_cast<AboutWatch*>(p);
-                    for (int i = 0; i < 1500; ++i) {
+                    // The box is found as soon as it exists; its controls follow.
+                    for (int i = 0; i < 1500 && !w->seen; ++i) {
                         HWND about = FindWindowA(nullptr, "About Padlink");
-                        if (about != nullptr) {
-                            EnumChildWindows(about, CollectText,
-                                             reinterpret_cast<LPARAM>(&w->text));
+                        std::string text;
+                        if (about != nullptr)
+                            EnumChildWindows(about, CollectText, reinterpret_cast<LPARAM>(&text));
+                        if (text.find("OK") != std::string::npos) {
+                            w->text = text;
                             w->seen = true;
                             PostMessageA(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                            break;
                         }
                         Sleep(10);
                     }

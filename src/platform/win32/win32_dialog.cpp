@@ -24,8 +24,6 @@ constexpr int kHiddenPos = -100;
 std::atomic<HWND> gDialog{nullptr};
 std::atomic<uint32_t> gTimerPeriod{0};  // the send timer's period, 0 while stopped
 UiHandlers gHandlers;
-void (*gInitHook)(void*) = nullptr;
-void* gInitContext = nullptr;
 HICON gIcon = nullptr;
 HDEVNOTIFY gNotification = nullptr;
 
@@ -80,7 +78,8 @@ BOOL OnInitDialog(HWND dialog) {
     SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gIcon));
     RegisterHidNotifications(dialog);
     ApplyTimer(dialog);  // a timer started before the window existed
-    if (gInitHook != nullptr) gInitHook(gInitContext);
+    // The driver's own initialisation, once the window's steps are done.
+    if (gHandlers.onInit != nullptr) gHandlers.onInit(gHandlers.context);
     return TRUE;
 }
 
@@ -185,11 +184,6 @@ void TimerChanged() {
 
 HWND DialogWindow() {
     return gDialog.load();
-}
-
-void SetDialogInitHook(void (*hook)(void* context), void* context) {
-    gInitHook = hook;
-    gInitContext = context;
 }
 
 void EndDialogRun() {

@@ -8,9 +8,6 @@ namespace padlink {
 
 // The main dialog's window while its modal run lasts; null before and after.
 HWND DialogWindow();
-// Runs once the dialog's window exists, at WM_INITDIALOG after the window's own steps (hidden,
-// About item, icons, device notifications): the driver's portable initialisation goes here.
-void SetDialogInitHook(void (*hook)(void* context), void* context);
 // Ends the modal run, so that RunUiLoop returns. The driver never leaves this way (every end
 // ends the process); tests do. Any thread.
 void EndDialogRun();
