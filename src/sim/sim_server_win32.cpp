@@ -3,11 +3,9 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include "sim/firmware.h"
 #include "sim/sim_server.h"
 
 namespace padlink::sim {
@@ -16,12 +14,6 @@ namespace {
 
 // How often the loops look at the stop flag when nothing else happens.
 constexpr int kIdlePollMs = 50;
-
-uint64_t SteadyMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
 
 bool StartWinsock() {
     static const bool started = [] {
@@ -146,18 +138,15 @@ void SimServer::Serve() {
 
 void SimServer::ServeClient(int fd) {
     SOCKET s = AsSocket(fd);
-    uint8_t report[9];
-    size_t have = 0;  // bytes of the output report being received
+    clientHave_ = 0;
     uint8_t buffer[512];
     while (!stop_.load()) {
-        const uint64_t now = SteadyMs();
-        sensor_.AdvanceTo(now);
+        // Sleep until the next frame falls due or the client writes.
+        const int wait = AdvanceSensor(SteadyMs());
         uint8_t in[9];
         while (sensor_.PopReport(in)) {
             if (!SendAll(s, in, sizeof in, stop_)) return;
         }
-        // Sleep until the next frame falls due or the client writes.
-        const int wait = static_cast<int>(kFramePeriodMs - now % kFramePeriodMs);
         if (!WaitReady(s, false, wait)) continue;
         const int got = recv(s, reinterpret_cast<char*>(buffer), sizeof buffer, 0);
         if (got == 0) return;
@@ -165,14 +154,7 @@ void SimServer::ServeClient(int fd) {
             if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
             return;
         }
-        for (int i = 0; i < got; ++i) {
-            report[have++] = buffer[i];
-            if (have == sizeof report) {
-                sensor_.AdvanceTo(SteadyMs());
-                sensor_.HostWrite(report);
-                have = 0;
-            }
-        }
+        TakeClientBytes(buffer, static_cast<size_t>(got));
     }
 }
 

@@ -114,36 +114,36 @@ TEST(Win32TcpTest, ListsTheSensorUnderTheIdsAskedForAndSharesOneConnection) {
     plat.HidClose(read);
 }
 
-TEST(Win32TcpTest, ReportCutByTheTimeOutIsCompletedByTheNextRead) {
-    TcpSensorServer server;
-    Win32Platform plat = TcpPlatform(server.Sensor());
-    std::vector<HidDeviceInfo> devices = plat.HidEnumerate(1, 2);
-    ASSERT_EQ(devices.size(), 1u);
-    ASSERT_TRUE(server.Accept());
-    HidHandle* read = plat.HidOpen(devices[0].path, HidAccess::Read);
-    ASSERT_NE(read, nullptr);
+// A sensor server with one client: the platform, listed and connected, its read handle open.
+class Win32TcpReadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::vector<HidDeviceInfo> devices = plat_.HidEnumerate(1, 2);
+        ASSERT_EQ(devices.size(), 1u);
+        ASSERT_TRUE(server_.Accept());
+        read_ = plat_.HidOpen(devices[0].path, HidAccess::Read);
+        ASSERT_NE(read_, nullptr);
+    }
+    void TearDown() override { plat_.HidClose(read_); }
 
+    TcpSensorServer server_;
+    Win32Platform plat_ = TcpPlatform(server_.Sensor());
+    HidHandle* read_ = nullptr;
+};
+
+TEST_F(Win32TcpReadTest, ReportCutByTheTimeOutIsCompletedByTheNextRead) {
     uint8_t got[9] = {};
-    server.Send(kReport, 4);
-    EXPECT_EQ(plat.HidRead(read, got, 100), HidReadResult::Timeout);
-    server.Send(kReport + 4, 5);
-    EXPECT_EQ(plat.HidRead(read, got, 1000), HidReadResult::Report);
+    server_.Send(kReport, 4);
+    EXPECT_EQ(plat_.HidRead(read_, got, 100), HidReadResult::Timeout);
+    server_.Send(kReport + 4, 5);
+    EXPECT_EQ(plat_.HidRead(read_, got, 1000), HidReadResult::Report);
     EXPECT_EQ(std::memcmp(got, kReport, 9), 0);
-    plat.HidClose(read);
 }
 
-TEST(Win32TcpTest, EndOfStreamIsAFailedRead) {
-    TcpSensorServer server;
-    Win32Platform plat = TcpPlatform(server.Sensor());
-    std::vector<HidDeviceInfo> devices = plat.HidEnumerate(1, 2);
-    ASSERT_EQ(devices.size(), 1u);
-    ASSERT_TRUE(server.Accept());
-    HidHandle* read = plat.HidOpen(devices[0].path, HidAccess::Read);
-    ASSERT_NE(read, nullptr);
-    server.CloseClient();
+TEST_F(Win32TcpReadTest, EndOfStreamIsAFailedRead) {
+    server_.CloseClient();
     uint8_t got[9] = {};
-    EXPECT_EQ(plat.HidRead(read, got, 1000), HidReadResult::Failed);
-    plat.HidClose(read);
+    EXPECT_EQ(plat_.HidRead(read_, got, 1000), HidReadResult::Failed);
 }
 
 TEST(Win32TcpTest, NothingListeningMeansNoSensor) {

@@ -1,28 +1,13 @@
 // Debug output, standard output, the message box and the end of the process on Windows.
 #include <cstdio>
-#include <cstring>
-#include <mutex>
 
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_platform.h"
 
 namespace padlink {
 
-namespace {
-std::mutex gStderrMutex;
-
-void WriteStderrLine(const char* text) {
-    std::lock_guard<std::mutex> lock(gStderrMutex);
-    std::fputs(text, stderr);
-    size_t n = std::strlen(text);
-    if (n == 0 || text[n - 1] != '\n') std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-}  // namespace
-
 void Win32Platform::DebugOut(const char* text) {
     OutputDebugStringA(text);
-    if (options_.debugToStderr) WriteStderrLine(text);
 }
 
 void Win32Platform::StdOut(const char* text) {

@@ -11,7 +11,6 @@ namespace padlink {
 struct Win32Options {
     std::string configDir;       // stands for the folder of the executable when not empty
     std::string sensor = "hid";  // "hid" or "tcp:HOST:PORT"
-    bool debugToStderr = false;  // debug output lines also go to standard error
 };
 
 class Win32Platform : public Platform {
