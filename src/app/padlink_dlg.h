@@ -33,7 +33,7 @@ public:
     // The platform cancelled the dialog, a read failed or no sensor was found: tone, then out.
     [[noreturn]] void OnCancel();
     // Stops the timer, closes the sensor and ends the process with exit code 0.
-    [[noreturn]] virtual void Shutdown();
+    [[noreturn]] void Shutdown();
 
     // Set when a report write fails; nothing more is sent until the next connection.
     std::atomic<bool> WriteFailed{false};

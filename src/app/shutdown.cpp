@@ -1,4 +1,6 @@
 // Every orderly way out of the driver: the dialog's cancel and its shutdown operation.
+#include <cstdlib>
+
 #include "app/padlink_dlg.h"
 #include "app/share_block.h"
 #include "app/tones.h"
@@ -21,6 +23,7 @@ void CPadlinkDlg::Shutdown() {
     CloseSensor();
     Plat().DebugOut("GlidexHID Exit");
     Plat().ExitProcess(0);
+    std::abort();  // the backend's exit does not come back
 }
 
 }  // namespace padlink

@@ -2,6 +2,7 @@
 #include "device/command_channel.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -96,6 +97,7 @@ int WaitReply(int n, uint8_t* buf) {
     ShareStore(lpShare->DriverState, Stopped);
     FlushSend();
     Plat().ExitProcess(0);
+    std::abort();  // the backend's exit does not come back
 }
 
 void FlushSend() {
