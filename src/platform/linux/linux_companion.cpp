@@ -3,7 +3,9 @@
 
 namespace padlink {
 
-bool LinuxPlatform::FindCalWindow() { return false; }
+bool LinuxPlatform::FindCalWindow() {
+    return false;
+}
 void LinuxPlatform::SendCalMessage(int, int, int) {}
 
 }  // namespace padlink

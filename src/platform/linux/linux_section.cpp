@@ -18,7 +18,9 @@ namespace padlink {
 
 namespace {
 
-std::string ShmName(const char* name) { return std::string("/") + name; }
+std::string ShmName(const char* name) {
+    return std::string("/") + name;
+}
 
 void* MapShared(int fd, size_t size) {
     void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
