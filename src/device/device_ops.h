@@ -28,7 +28,8 @@ int SBD0();
 uint16_t E4Checksum(const uint8_t block[64]);
 // The calibration record's checksum byte over bytes 0 to 254.
 uint8_t CalRecordChecksum(const uint8_t record[256]);
-// Builds the 640-byte sensing-window block from the boundary table (scaling and amending it).
+// Builds the 640-byte sensing-window block from the boundary table, scaling and amending the
+// table in place.
 void BuildSenseBlock(bool mira, uint8_t block[640]);
 
 // True for the Mira family (Type AND 0xF0 below 0x30 in the shared block), false for Zeto.

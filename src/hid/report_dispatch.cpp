@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "pointer/pointer_input.h"
 #include "points/decode_point.h"
+#include "points/point_payload.h"
 
 namespace padlink {
 
@@ -51,9 +52,9 @@ void DispatchPosition(const uint8_t* report, int count) {
     } else if (report[1] == fw::FrameHeader) {
         std::memcpy(HeaderBytes, report + 2, sizeof HeaderBytes);
     } else {
-        uint8_t payload[10];
-        std::memcpy(payload, HeaderBytes, 5);
-        std::memcpy(payload + 5, report + 1, 5);
+        PointPayload payload;
+        std::memcpy(payload.bytes, HeaderBytes, 5);
+        std::memcpy(payload.bytes + 5, report + 1, 5);
         ++ReportCount;
         PointerInput(DecodePoint(payload) != 0 ? 1 : 0);
         ShareStore(lpShare->LinkState, 1);
