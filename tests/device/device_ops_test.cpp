@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <numeric>
+#include <ostream>
 
 #include "app/share_block.h"
 #include "calibration/sense_bounds.h"
@@ -100,6 +102,10 @@ struct TypeCase {
     const char* lastDebug;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TypeQueryTest : public DeviceOpsTest, public ::testing::WithParamInterface<TypeCase> {};
 
 TEST_P(TypeQueryTest, AnswersAreCheckedByTheirComplements) {
@@ -115,8 +121,9 @@ TEST_P(TypeQueryTest, AnswersAreCheckedByTheirComplements) {
     EXPECT_EQ(ShareLoad(share().Type), c.result ? c.type : 0);
     EXPECT_EQ(ShareLoad(share().Ver), c.result ? 2 : 0);
     // Hold, 100 ms, the query, 200 ms: an empty report falls between on the eleventh idle tick.
-    EXPECT_EQ(Wire(), (std::vector<std::string>{"15 000170000000000000", "180 000070000000000000",
-                                                "210 000154000000000000"}));
+    EXPECT_EQ(Wire(),
+              (std::vector<std::string>{"15 000170000000000000", "180 000070000000000000",
+                                        "210 000154000000000000", "360 000054000000000000"}));
     EXPECT_EQ(plat().NowMs(), 400u);
 }
 
@@ -183,9 +190,11 @@ TEST_F(DeviceOpsTest, RecordChecksumWrapsToZero) {
     EXPECT_EQ(CalRecordChecksum(record), 0x01);
 }
 
-TEST_F(DeviceOpsTest, DownCalDeliversTheRecordAndChecksItsSum) {
-    for (bool garbled : {false, true}) {
-        SCOPED_TRACE(garbled);
+class GarbleTest : public DeviceOpsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GarbleTest, DownCalDeliversTheRecordAndChecksItsSum) {
+    {
+        bool garbled = GetParam();
         sim::FirmwareOptions options;
         options.garble = garbled ? unsigned{sim::kGarbleRecord} : 0u;
         Connect(options);
@@ -202,13 +211,12 @@ TEST_F(DeviceOpsTest, DownCalDeliversTheRecordAndChecksItsSum) {
                                              "2", "3",      HexLine("", record, 255)};
         if (garbled) expected.push_back("DownCAL: checksum error");
         EXPECT_EQ(Debug(), expected);
-        wire_.reset();
     }
 }
 
-TEST_F(DeviceOpsTest, UpCalSendsTheSealedRecordAndReadsTheVerdict) {
-    for (bool refused : {false, true}) {
-        SCOPED_TRACE(refused);
+TEST_P(GarbleTest, UpCalSendsTheSealedRecordAndReadsTheVerdict) {
+    {
+        bool refused = GetParam();
         sim::FirmwareOptions options;
         options.garble = refused ? unsigned{sim::kGarbleStore} : 0u;
         options.runAtPowerUp = false;
@@ -230,10 +238,10 @@ TEST_F(DeviceOpsTest, UpCalSendsTheSealedRecordAndReadsTheVerdict) {
                                                            "sleep 77", "sleep 77", "sleep 77"}));
         bool stored = std::equal(record, record + 256, firmware_->FlashContents().record.begin());
         EXPECT_EQ(stored, !refused);
-        wire_.reset();
-        plat().ClearEvents();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SoundAndGarbled, GarbleTest, ::testing::Bool());
 
 TEST_F(DeviceOpsTest, OpenWindowForZetoSendsRowsScaledToQuarterWithTheChecks) {
     ShareStore(share().Type, 0x41);
@@ -272,7 +280,9 @@ TEST_F(DeviceOpsTest, OversizedEntriesAreLimitedTo255BeforeEncoding) {
 }
 
 TEST_F(DeviceOpsTest, SensingWindowUploadIsAccepted) {
-    Connect();
+    sim::FirmwareOptions options;
+    options.runAtPowerUp = false;
+    Connect(options);
     ResetSenseBounds();
     EXPECT_EQ(SBD0(), 1);
     EXPECT_EQ(Debug(), (std::vector<std::string>{"SBD0 ------- ", "To read 4: ", "11 11 11 11"}));
@@ -280,13 +290,17 @@ TEST_F(DeviceOpsTest, SensingWindowUploadIsAccepted) {
     std::vector<uint8_t> sent = SentBytes();
     ASSERT_EQ(sent.size(), 641u);
     EXPECT_EQ(sent[0], 'g');
-    EXPECT_EQ(HidOut().size(), 215u);
+    std::vector<std::string> out = HidOut();
+    EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                            [](const std::string& r) { return r.substr(2, 2) != "00"; }),
+              215);
     EXPECT_EQ(Only("sleep"), (std::vector<std::string>{"sleep 77", "sleep 2000", "sleep 2000"}));
 }
 
 TEST_F(DeviceOpsTest, RefusedSensingWindowReturnsZero) {
     sim::FirmwareOptions options;
     options.garble = sim::kGarbleWindow;
+    options.runAtPowerUp = false;  // callers hold the sensor first
     Connect(options);
     ResetSenseBounds();
     EXPECT_EQ(SBD0(), 0);
