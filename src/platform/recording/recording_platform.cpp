@@ -191,6 +191,7 @@ bool RecordingPlatform::HidWrite(HidHandle* handle, const uint8_t report[9]) {
 }
 
 void RecordingPlatform::HidClose(HidHandle* handle) {
+    --openHandles_;
     delete handle;
 }
 
