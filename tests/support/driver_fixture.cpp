@@ -35,6 +35,13 @@ void DriverTest::TearDown() {
     RecordingTest::TearDown();
 }
 
+void DriverTest::UsePlatform(std::unique_ptr<RecordingPlatform> platform) {
+    plat_ = std::move(platform);
+    SetPlatform(plat_.get());
+    gExitPlat = plat_.get();
+    plat_->SetExitHandler(ReportAndExit);
+}
+
 std::vector<std::string> DriverTest::HidOut() {
     std::vector<std::string> out;
     for (const std::string& event : Only("hid-out")) out.push_back(event.substr(8));

@@ -2,6 +2,7 @@
 // shared block, the driver's module state back at its start, and one main dialog.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,13 @@
 namespace padlink::test {
 
 class DriverTest : public RecordingTest {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Puts `platform` (a recording backend with some services of its own) in place of the
+    // fixture's backend.
+    void UsePlatform(std::unique_ptr<RecordingPlatform> platform);
     // "hid-out" lines as their 18 hex digits.
     std::vector<std::string> HidOut();
     // Events between (not including) the first event equal to `from` and the end.

@@ -15,7 +15,7 @@
 namespace padlink::test {
 
 class SensorWire : public FakeHidDevice {
-public:
+  public:
     // Lists the sensor under the configured ids, opens it, starts the 15 ms send timer and hands
     // the timer to `dialog`.
     SensorWire(RecordingPlatform& plat, sim::SimSensor& sensor, CPadlinkDlg& dialog);
@@ -31,7 +31,7 @@ public:
     HidReadResult Read(uint8_t report[9], uint32_t timeoutMs) override;
     bool Write(const uint8_t report[9]) override;
 
-private:
+  private:
     void OnTime(uint64_t nowMs);
 
     RecordingPlatform& plat_;
@@ -47,7 +47,7 @@ private:
 // which may queue reply bytes; queued bytes leave as reports of up to six payload bytes, one
 // report per millisecond, starting one millisecond after they were queued.
 class ScriptedSensor : public sim::SimSensor {
-public:
+  public:
     std::function<void(ScriptedSensor&, uint8_t)> onByte;
     // Every command byte received, in order.
     std::vector<uint8_t> received;
@@ -60,7 +60,7 @@ public:
     void AdvanceTo(uint64_t nowMs) override;
     bool PopReport(uint8_t report[9]) override;
 
-private:
+  private:
     uint64_t now_ = 0;
     uint64_t nextDue_ = 0;
     std::deque<uint8_t> pending_;
