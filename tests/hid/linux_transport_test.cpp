@@ -1,5 +1,6 @@
-// The sensor over TCP with real threads: reports through the reader thread into the dispatch,
-// writes back, an orderly close, and a closed connection that ends the driver.
+// The Linux transports with real threads: the sensor over TCP (reports through the reader thread
+// into the dispatch, writes back, an orderly close, a closed connection that ends the driver) and
+// the in-process simulated sensor.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -22,9 +23,9 @@ namespace padlink::test {
 namespace {
 
 // The recording backend with the Linux HID service behind it, in real time with real threads.
-class TcpRecordingPlatform : public RecordingPlatform {
+class LinuxHidRecordingPlatform : public RecordingPlatform {
   public:
-    explicit TcpRecordingPlatform(int port) : linux_(Options(port)) {
+    explicit LinuxHidRecordingPlatform(const std::string& sensor) : linux_(Options(sensor)) {
         SetRealTime(true);
         RunThreads(true);
     }
@@ -43,9 +44,9 @@ class TcpRecordingPlatform : public RecordingPlatform {
     void HidClose(HidHandle* handle) override { linux_.HidClose(handle); }
 
   private:
-    static LinuxOptions Options(int port) {
+    static LinuxOptions Options(const std::string& sensor) {
         LinuxOptions options;
-        options.sensor = "tcp:127.0.0.1:" + std::to_string(port);
+        options.sensor = sensor;
         options.debugToStderr = false;
         return options;
     }
@@ -128,7 +129,8 @@ class TcpTransportTest : public DriverTest {
     void SetUp() override {
         DriverTest::SetUp();
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        UsePlatform(std::make_unique<TcpRecordingPlatform>(sensor_.Port()));
+        UsePlatform(std::make_unique<LinuxHidRecordingPlatform>("tcp:127.0.0.1:" +
+                                                                std::to_string(sensor_.Port())));
         vendorID = 0x1A2B;
         productID = 0x3C4D;
     }
@@ -176,6 +178,33 @@ TEST_F(TcpTransportTest, RefusedConnectionIsNoSensor) {
     sensor_.Refuse();
     EXPECT_EQ(OpenSensor(SensorReportSink, &dialog_), 3);
     EXPECT_EQ(plat().Events(), std::vector<std::string>{"debug vendorID=1a2b, productID=3c4d"});
+}
+
+class SimTransportTest : public DriverTest {};
+
+TEST_F(SimTransportTest, TheInProcessSensorStreamsAndAnswers) {
+    UsePlatform(std::make_unique<LinuxHidRecordingPlatform>("sim"));
+    vendorID = 0x1A2B;
+    productID = 0x3C4D;
+    ASSERT_EQ(OpenSensor(SensorReportSink, &dialog_), 0);
+    // Streaming from power-up: no-light frames.
+    ASSERT_TRUE(WaitFor([] { return Buff_Count.load() >= 3; }));
+    uint8_t frame = 0;
+    TakeReply(&frame, 1);
+    EXPECT_EQ(frame, 0xFF);
+
+    uint8_t hold[9] = {0, 1, 'p', 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(WriteReport(hold), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ResetChannel();
+    uint8_t query[9] = {0, 1, 'T', 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(WriteReport(query), 0);
+    ASSERT_TRUE(WaitFor([] { return Buff_Count.load() >= 4; }));
+    uint8_t type[4] = {};
+    TakeReply(type, 4);
+    EXPECT_EQ(type[0] + type[2], 255);
+    CloseSensor();
+    EXPECT_FALSE(ReaderActive());
 }
 
 }  // namespace
