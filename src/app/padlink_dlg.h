@@ -7,7 +7,7 @@
 namespace padlink {
 
 class CPadlinkDlg {
-public:
+  public:
     CPadlinkDlg() = default;
     CPadlinkDlg(const CPadlinkDlg&) = delete;
     CPadlinkDlg& operator=(const CPadlinkDlg&) = delete;

@@ -120,8 +120,12 @@ void SetupCamFromDat() {
     }
 }
 
-void CamRaise() { WriteThirdCamRegister(true); }
+void CamRaise() {
+    WriteThirdCamRegister(true);
+}
 
-void CamRestore() { WriteThirdCamRegister(false); }
+void CamRestore() {
+    WriteThirdCamRegister(false);
+}
 
 }  // namespace padlink

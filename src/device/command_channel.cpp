@@ -88,8 +88,11 @@ int WaitReply(int n, uint8_t* buf) {
     for (int poll = 0; poll < kReplyPolls; ++poll) {
         if (Buff_Count.load() >= n) {
             std::lock_guard<std::mutex> lock(gBuffMutex);
-            ConsumeLocked(buf, n);
-            return n;
+            // Checked again under the lock: a reset may have come in between.
+            if (Buff_Count.load() >= n) {
+                ConsumeLocked(buf, n);
+                return n;
+            }
         }
         Plat().SleepMs(kReplyPollMs);
     }
@@ -163,8 +166,12 @@ bool TryClaimChannel() {
     return gChannelOwned.compare_exchange_strong(expected, true);
 }
 
-void ReleaseChannel() { gChannelOwned = false; }
+void ReleaseChannel() {
+    gChannelOwned = false;
+}
 
-bool ChannelClaimed() { return gChannelOwned.load(); }
+bool ChannelClaimed() {
+    return gChannelOwned.load();
+}
 
 }  // namespace padlink

@@ -5,6 +5,8 @@
 
 namespace padlink {
 
-bool IsMiraFamily() { return fw::IsMiraType(ShareLoad(lpShare->Type)); }
+bool IsMiraFamily() {
+    return fw::IsMiraType(ShareLoad(lpShare->Type));
+}
 
 }  // namespace padlink

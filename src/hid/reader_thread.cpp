@@ -17,7 +17,9 @@ thread_local int tInReadStep = 0;
 
 namespace link {
 
-bool OnReaderThread() { return tIsReader || tInReadStep > 0; }
+bool OnReaderThread() {
+    return tIsReader || tInReadStep > 0;
+}
 
 void ReaderThread(void*) {
     tIsReader = true;

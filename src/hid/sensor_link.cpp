@@ -106,6 +106,8 @@ int WriteReport(uint8_t report[9]) {
     return Plat().HidWrite(link::writeHandle, report) ? 0 : 1;
 }
 
-bool ReaderActive() { return link::readerState.load() == link::kReaderRunning; }
+bool ReaderActive() {
+    return link::readerState.load() == link::kReaderRunning;
+}
 
 }  // namespace padlink

@@ -1,8 +1,9 @@
 // The command channel: send pacing, idle reports, reply taking and waiting, flush, failures.
+#include "device/command_channel.h"
+
 #include <gtest/gtest.h>
 
 #include "app/share_block.h"
-#include "device/command_channel.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
 
@@ -10,7 +11,7 @@ namespace padlink::test {
 namespace {
 
 class CommandChannelTest : public DriverTest {
-protected:
+  protected:
     void Feed(std::vector<uint8_t> payload) {
         std::vector<uint8_t> report = InputReport(std::move(payload));
         dialog_.OnSensorReport(report.data());

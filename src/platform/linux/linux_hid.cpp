@@ -34,7 +34,9 @@ HidTransport& Transport(const LinuxOptions& options) {
     return *gTransport;
 }
 
-HidLink* Link(HidHandle* handle) { return reinterpret_cast<HidLink*>(handle); }
+HidLink* Link(HidHandle* handle) {
+    return reinterpret_cast<HidLink*>(handle);
+}
 
 }  // namespace
 
@@ -54,6 +56,8 @@ bool LinuxPlatform::HidWrite(HidHandle* handle, const uint8_t report[9]) {
     return Link(handle)->Write(report);
 }
 
-void LinuxPlatform::HidClose(HidHandle* handle) { delete Link(handle); }
+void LinuxPlatform::HidClose(HidHandle* handle) {
+    delete Link(handle);
+}
 
 }  // namespace padlink

@@ -13,7 +13,7 @@ namespace padlink::linuxhid {
 
 // One opened device: the core holds it as an opaque HidHandle*.
 class HidLink {
-public:
+  public:
     virtual ~HidLink() = default;
     // One 9-byte input report; the core always sees the report id in byte 0.
     virtual HidReadResult Read(uint8_t report[9], uint32_t timeoutMs) = 0;
@@ -22,7 +22,7 @@ public:
 };
 
 class HidTransport {
-public:
+  public:
     virtual ~HidTransport() = default;
     virtual std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId, uint16_t productId) = 0;
     // Null when the device cannot be opened.

@@ -11,7 +11,7 @@ namespace padlink::linuxhid {
 namespace {
 
 class HidapiLink : public HidLink {
-public:
+  public:
     explicit HidapiLink(hid_device* device) : device_(device) {}
     ~HidapiLink() override { hid_close(device_); }
 
@@ -38,12 +38,12 @@ public:
         return hid_write(device_, report, 9) == 9;
     }
 
-private:
+  private:
     hid_device* device_;
 };
 
 class HidapiTransport : public HidTransport {
-public:
+  public:
     HidapiTransport() {
         static std::once_flag once;
         std::call_once(once, [] { hid_init(); });
@@ -53,8 +53,8 @@ public:
         std::vector<HidDeviceInfo> out;
         hid_device_info* list = hid_enumerate(vendorId, productId);
         for (hid_device_info* info = list; info != nullptr; info = info->next) {
-            out.push_back({info->path != nullptr ? info->path : "", info->vendor_id,
-                           info->product_id});
+            out.push_back(
+                {info->path != nullptr ? info->path : "", info->vendor_id, info->product_id});
         }
         hid_free_enumeration(list);
         return out;
@@ -69,6 +69,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<HidTransport> MakeHidapiTransport() { return std::make_unique<HidapiTransport>(); }
+std::unique_ptr<HidTransport> MakeHidapiTransport() {
+    return std::make_unique<HidapiTransport>();
+}
 
 }  // namespace padlink::linuxhid

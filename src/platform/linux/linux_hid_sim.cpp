@@ -17,7 +17,7 @@ constexpr const char* kSimPath = "sim:sensor";
 
 // The sensor and its clock; reads and writes come from different threads.
 class SimDevice {
-public:
+  public:
     explicit SimDevice(const sim::SimOptions& options)
         : sensor_(options), start_(std::chrono::steady_clock::now()) {}
 
@@ -33,7 +33,7 @@ public:
         sensor_.HostWrite(report);
     }
 
-private:
+  private:
     uint64_t NowMs() const {
         return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                          std::chrono::steady_clock::now() - start_)
@@ -46,7 +46,7 @@ private:
 };
 
 class SimLink : public HidLink {
-public:
+  public:
     explicit SimLink(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
 
     // Looks for a report every millisecond until the wait is over.
@@ -64,12 +64,12 @@ public:
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<SimDevice> device_;
 };
 
 class SimTransport : public HidTransport {
-public:
+  public:
     explicit SimTransport(std::shared_ptr<SimDevice> device) : device_(std::move(device)) {}
 
     std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId, uint16_t productId) override {
@@ -82,7 +82,7 @@ public:
         return std::make_unique<SimLink>(device_);
     }
 
-private:
+  private:
     std::shared_ptr<SimDevice> device_;
 };
 

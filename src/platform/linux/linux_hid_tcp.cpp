@@ -20,7 +20,7 @@ namespace {
 
 // The one connection both opens of the sensor share; closed when the last of them is closed.
 class Connection {
-public:
+  public:
     explicit Connection(int fd) : fd_(fd) {}
     ~Connection() { close(fd_); }
     Connection(const Connection&) = delete;
@@ -32,8 +32,8 @@ public:
         using Clock = std::chrono::steady_clock;
         auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (have_ < 9) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                              Clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             pollfd fds = {fd_, POLLIN, 0};
             int ready = poll(&fds, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
             if (ready < 0 && errno == EINTR) continue;
@@ -61,7 +61,7 @@ public:
         return true;
     }
 
-private:
+  private:
     int fd_;
     uint8_t partial_[9] = {};  // touched only by the reader
     int have_ = 0;
@@ -69,14 +69,14 @@ private:
 };
 
 class TcpLink : public HidLink {
-public:
+  public:
     explicit TcpLink(std::shared_ptr<Connection> connection) : connection_(std::move(connection)) {}
     HidReadResult Read(uint8_t report[9], uint32_t timeoutMs) override {
         return connection_->Read(report, timeoutMs);
     }
     bool Write(const uint8_t report[9]) override { return connection_->Write(report); }
 
-private:
+  private:
     std::shared_ptr<Connection> connection_;
 };
 
@@ -111,7 +111,7 @@ int Connect(const std::string& address) {
 }
 
 class TcpTransport : public HidTransport {
-public:
+  public:
     explicit TcpTransport(std::string address) : address_(std::move(address)) {}
 
     // One device, listed under the ids asked for, when the sensor accepts a connection.
@@ -130,7 +130,7 @@ public:
         return std::make_unique<TcpLink>(std::move(connection));
     }
 
-private:
+  private:
     // The connection that the opens share: the one still held by an open link, else a new one.
     // Caller holds mutex_.
     std::shared_ptr<Connection> Current() {
