@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "literal_build.h"
 #include "platform/recording/recording_platform.h"
@@ -24,12 +25,27 @@ void UseGeometry(const Geometry& g) {
     SetDistortedCalibration(g.nodesU, g.nodesV, g.cellU, g.cellV, kColumns, kRows);
 }
 
+struct Times {
+    double wall = 1e9;  // elapsed
+    double cpu = 1e9;   // processor time of every thread of the process
+};
+
+double ProcessCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Keeps the best of each time over the runs.
 template <typename F>
-double Milliseconds(F f) {
+void Time(F f, Times& best) {
+    double cpu = ProcessCpuMs();
     auto start = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    double wall =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    best.wall = std::min(best.wall, wall);
+    best.cpu = std::min(best.cpu, ProcessCpuMs() - cpu);
 }
 
 long StatusKb(const char* field) {
@@ -55,19 +71,24 @@ bool SameTables() {
            std::memcmp(FwdV, LiteralFwdV, sizeof FwdV) == 0;
 }
 
-// Both builds in turn, several rounds, keeping each one's best time: the cores are shared, so
-// only times taken side by side in one run compare.
+// Both builds in turn, several rounds, keeping each one's best times: the cores may be shared
+// with other work, so only times taken side by side in one run compare. The processor time (both
+// threads of the fast build together) shows the work saved whether or not the second core was
+// free.
 void Compare(const Geometry& g, RecordingPlatform& plat) {
     UseGeometry(g);
-    double fast = 1e9, plain = 1e9;
+    Times fast, plain;
     for (int round = 0; round < kRounds; ++round) {
-        plain = std::min(plain, Milliseconds(LiteralBuild));
-        fast = std::min(fast, Milliseconds(BuildMaps));
+        Time(LiteralBuild, plain);
+        Time(BuildMaps, fast);
         plat.ClearEvents();
     }
-    std::printf("%3d x %3d nodes of %d x %d: literal %7.1f ms, fast %6.1f ms, ratio %5.2f, %s\n",
-                g.nodesU, g.nodesV, g.cellU, g.cellV, plain, fast, plain / fast,
-                SameTables() ? "identical tables" : "TABLES DIFFER");
+    std::printf(
+        "%3d x %3d nodes of %d x %d: literal %6.1f ms, fast %6.1f ms, ratio %5.2f "
+        "(processor time %6.1f / %6.1f ms, ratio %5.2f), %s\n",
+        g.nodesU, g.nodesV, g.cellU, g.cellV, plain.wall, fast.wall, plain.wall / fast.wall,
+        plain.cpu, fast.cpu, plain.cpu / fast.cpu,
+        SameTables() ? "identical tables" : "TABLES DIFFER");
 }
 
 void BM_BuildMaps(benchmark::State& state) {

@@ -26,7 +26,7 @@ inline double EvalParabola(const Parabola& p, const double* y) {
 struct BlendPlan {
     enum Kind { Zero, Single, Line, Parabola1, Blend };
     Kind kind = Zero;
-    int k = 0;  // first node of the first parabola
+    int k = 0;                    // first node of the first parabola
     double dx = 0.0, span = 0.0;  // line: x - x0 and x1 - x0
     Parabola first{}, second{};   // from node k and from node k + 1
     double w = 0.0, oneMinusW = 0.0;

@@ -25,7 +25,9 @@ MapWorkingSet MapWork;
 
 namespace {
 
-int ClampInt(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
+int ClampInt(int value, int low, int high) {
+    return value < low ? low : value > high ? high : value;
+}
 
 // Table index of a screen coordinate; coordinates beyond the model read its border entries.
 int ForwardIndex(double coordinate, int size) {
@@ -66,11 +68,19 @@ void BuildColumnProfile(const double* points, double (*col)[kFwdH]) {
 
 }  // namespace
 
-int TableNodesU() { return ClampInt(NodesU, 0, kMaxNodes); }
-int TableNodesV() { return ClampInt(NodesV, 0, kMaxNodes); }
+int TableNodesU() {
+    return ClampInt(NodesU, 0, kMaxNodes);
+}
+int TableNodesV() {
+    return ClampInt(NodesV, 0, kMaxNodes);
+}
 
-double ForwardU(double x, double y) { return ForwardModel(ColU, RowU, x, y); }
-double ForwardV(double x, double y) { return ForwardModel(ColV, RowV, x, y); }
+double ForwardU(double x, double y) {
+    return ForwardModel(ColU, RowU, x, y);
+}
+double ForwardV(double x, double y) {
+    return ForwardModel(ColV, RowV, x, y);
+}
 
 void CopyWorkingSet() {
     MapWorkingSet work;

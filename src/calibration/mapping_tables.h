@@ -50,12 +50,12 @@ void NearestScreenPoint(double u, double v, double* x, double* y);
 void BuildMaps();
 
 // The stages of the build, in order (BuildMaps runs them all).
-void CopyWorkingSet();        // working set, GridU, GridV
-void BuildRowProfiles();      // RowU, RowV
-void BuildColumnProfiles();   // ColU, ColV
-void BuildForwardTables();    // FwdU, FwdV and the search's own tables
-void InvertForwardModel();    // StageX, StageY
-void MakeMapsLive();          // StageX, StageY into MapX, MapY
+void CopyWorkingSet();       // working set, GridU, GridV
+void BuildRowProfiles();     // RowU, RowV
+void BuildColumnProfiles();  // ColU, ColV
+void BuildForwardTables();   // FwdU, FwdV and the search's own tables
+void InvertForwardModel();   // StageX, StageY
+void MakeMapsLive();         // StageX, StageY into MapX, MapY
 // NodesU and NodesV as far as the tables hold them.
 int TableNodesU();
 int TableNodesV();

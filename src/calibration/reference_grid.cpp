@@ -1,9 +1,10 @@
 // Laying out the reference grid over the screen, with the screen scales and limits.
+#include "calibration/reference_grid.h"
+
 #include <cstdio>
 
 #include "app/share_block.h"
 #include "calibration/cal_record.h"
-#include "calibration/reference_grid.h"
 #include "platform/platform.h"
 #include "settings/hw_settings.h"
 

@@ -13,7 +13,9 @@ int SenseRowHigh[kSenseColumns] = {};
 namespace {
 
 // The highest sensor row: 750 for the Mira family, 1000 for the Zeto family.
-int RowLimit() { return (ShareLoad(lpShare->Type) & 0xF0) < 0x30 ? 750 : 1000; }
+int RowLimit() {
+    return (ShareLoad(lpShare->Type) & 0xF0) < 0x30 ? 750 : 1000;
+}
 
 void Include(double x, double y, int limit) {
     double u = ForwardU(x, y);
@@ -32,6 +34,13 @@ void Include(double x, double y, int limit) {
 
 }  // namespace
 
+ScreenOutline EnlargedScreenOutline() {
+    return ScreenOutline{static_cast<int>((scrX / -100) / RefScaleX),
+                         static_cast<int>((scrX + scrX / 100) / RefScaleX),
+                         static_cast<int>((scrY / -100) / RefScaleY),
+                         static_cast<int>((scrY + scrY / 100) / RefScaleY)};
+}
+
 void ResetSenseBounds() {
     int limit = RowLimit();
     for (int c = 0; c < kSenseColumns; ++c) {
@@ -48,14 +57,11 @@ void BuildSenseBounds() {
     }
     // A screen without pixels has no outline.
     if (scrX <= 0 || scrY <= 0) return;
-    int x0 = static_cast<int>((scrX / -100) / RefScaleX);
-    int x1 = static_cast<int>((scrX + scrX / 100) / RefScaleX);
-    int y0 = static_cast<int>((scrY / -100) / RefScaleY);
-    int y1 = static_cast<int>((scrY + scrY / 100) / RefScaleY);
-    for (int y = y0; y < y1; ++y) Include(x0, y, limit);
-    for (int y = y0; y < y1; ++y) Include(x1, y, limit);
-    for (int x = x0; x < x1; ++x) Include(x, y0, limit);
-    for (int x = x0; x < x1; ++x) Include(x, y1, limit);
+    const ScreenOutline o = EnlargedScreenOutline();
+    for (int y = o.y0; y < o.y1; ++y) Include(o.x0, y, limit);
+    for (int y = o.y0; y < o.y1; ++y) Include(o.x1, y, limit);
+    for (int x = o.x0; x < o.x1; ++x) Include(x, o.y0, limit);
+    for (int x = o.x0; x < o.x1; ++x) Include(x, o.y1, limit);
     for (int c = 0; c < kSenseColumns; ++c) {
         if (SenseRowHigh[c] > limit) SenseRowHigh[c] = limit;
     }

@@ -23,22 +23,14 @@ constexpr double kNearY = 6.0;
 struct BasicPointerState {
     SampleSmoothing smoothing;
     int down;  // the left button is held by this mode
-    double pressX, pressY;
-    int pressTick;
-    double prevPressX, prevPressY;
-    int prevPressTick;
+    PressHistory presses;
     double lastX, lastY;  // the last move sent while the button is held
 };
 
 BasicPointerState basic{};
 
 void Press(double x, double y) {
-    basic.prevPressX = basic.pressX;
-    basic.prevPressY = basic.pressY;
-    basic.prevPressTick = basic.pressTick;
-    basic.pressX = x;
-    basic.pressY = y;
-    basic.pressTick = ReportCount;
+    NotePress(basic.presses, x, y);
     SendMove(x, y);
     SendLeftDown();
     basic.lastX = x;
@@ -50,8 +42,7 @@ void Press(double x, double y) {
 void Release() {
     if (basic.down == 0) return;
     SendLeftUp();
-    DoubleClickAid(basic.pressX, basic.pressY, basic.prevPressX, basic.prevPressY,
-                   basic.prevPressTick);
+    DoubleClickAid(basic.presses);
     basic.down = 0;
 }
 
@@ -86,19 +77,27 @@ void DragMove(double x, double y, double* lastX, double* lastY) {
     *lastY = y;
 }
 
-void DoubleClickAid(double pressX, double pressY, double prevPressX, double prevPressY,
-                    int prevPressTick) {
+void NotePress(PressHistory& presses, double x, double y) {
+    presses.prevPressX = presses.pressX;
+    presses.prevPressY = presses.pressY;
+    presses.prevPressTick = presses.pressTick;
+    presses.pressX = x;
+    presses.pressY = y;
+    presses.pressTick = ReportCount;
+}
+
+void DoubleClickAid(const PressHistory& presses) {
     // The report clock may wrap: its differences are taken modulo 2^32.
     const uint32_t since =
-        static_cast<uint32_t>(ReportCount) - static_cast<uint32_t>(prevPressTick);
+        static_cast<uint32_t>(ReportCount) - static_cast<uint32_t>(presses.prevPressTick);
     if (since >= kDoubleClickTicks) return;
-    const double offX = pressX - prevPressX;
-    const double offY = pressY - prevPressY;
+    const double offX = presses.pressX - presses.prevPressX;
+    const double offY = presses.pressY - presses.prevPressY;
     if (std::fabs(offX + kSameSpotBias) <= kSameSpot &&
         std::fabs(offY + kSameSpotBias) <= kSameSpot)
         return;
     if (std::fabs(offX) >= kNearX || std::fabs(offY) >= kNearY) return;
-    SendMove(pressX, pressY);
+    SendMove(presses.pressX, presses.pressY);
     SendLeftDown();
     ShortWait();
     SendLeftUp();

@@ -18,11 +18,21 @@ int SmoothSample(SampleSmoothing& smoothing, int present, double* x, double* y);
 // Sends a move to (x, y) once the pen has gone 3 pixels (|dx| + |dy|) from the last move sent.
 void DragMove(double x, double y, double* lastX, double* lastY);
 
+// The latest press of a mode and the one before it, for the double-click aid.
+struct PressHistory {
+    double pressX, pressY;  // smoothed position of the latest press
+    int pressTick;          // ReportCount at the latest press
+    double prevPressX, prevPressY;
+    int prevPressTick;
+};
+
+// Remembers a press at (x, y) now, keeping the latest one as the previous press.
+void NotePress(PressHistory& presses, double x, double y);
+
 // At a release, right after left up: when the previous press was less than 25 reports ago and
 // the latest press landed a little beside it, adds a click at the latest press so that the
 // desktop sees two clicks at one place.
-void DoubleClickAid(double pressX, double pressY, double prevPressX, double prevPressY,
-                    int prevPressTick);
+void DoubleClickAid(const PressHistory& presses);
 
 // One report of the default mode: present is 1 when PointX, PointY hold a usable point.
 void BasicPointer(int present);

@@ -35,10 +35,7 @@ struct HoldPointerState {
     int holdDone;  // the right click is sent: points are ignored
     PendingSample pending[kPendingMax];
     int pendingCount;
-    double pressX, pressY;
-    int pressTick;
-    double prevPressX, prevPressY;
-    int prevPressTick;
+    PressHistory presses;  // of the contacts' first smoothed samples
     double lastX, lastY;
 };
 
@@ -55,12 +52,7 @@ void PressAlongPending(int waitBeforeDown) {
 }
 
 void BeginContact(double x, double y) {
-    hold.prevPressX = hold.pressX;
-    hold.prevPressY = hold.pressY;
-    hold.prevPressTick = hold.pressTick;
-    hold.pressX = x;
-    hold.pressY = y;
-    hold.pressTick = ReportCount;
+    NotePress(hold.presses, x, y);
     Plat().KeepAwake();
 }
 
@@ -71,7 +63,7 @@ void Undecided(double x, double y, int firstSample) {
     hold.lastY = y;
     const PendingSample first = hold.pending[0];
     const uint32_t held =
-        static_cast<uint32_t>(ReportCount) - static_cast<uint32_t>(hold.pressTick);
+        static_cast<uint32_t>(ReportCount) - static_cast<uint32_t>(hold.presses.pressTick);
     if (std::fabs(x - first.x) > kBoxX || std::fabs(y - first.y) > kBoxY) {
         PressAlongPending(1);
         hold.phase = kDragging;
@@ -97,7 +89,7 @@ void Release() {
     } else if (hold.phase == kDragging) {
         SendLeftUp();
     }
-    DoubleClickAid(hold.pressX, hold.pressY, hold.prevPressX, hold.prevPressY, hold.prevPressTick);
+    DoubleClickAid(hold.presses);
     hold.down = 0;
 }
 

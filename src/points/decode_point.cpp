@@ -35,12 +35,9 @@ Lights Unpack(const PointPayload& payload) {
     uint16_t VA = Field(payload, 2, fw::VMask);
     uint16_t SU = Field(payload, 4, fw::UMask);
     uint16_t SV = Field(payload, 6, fw::VMask);
-    return Lights{UA / 32.0,
-                  VA / 16.0,
-                  SecondLight(SU, UA, 32.0),
-                  SecondLight(SV, VA, 16.0),
-                  payload.bytes[8],
-                  payload.bytes[9]};
+    return Lights{
+        UA / 32.0,        VA / 16.0,       SecondLight(SU, UA, 32.0), SecondLight(SV, VA, 16.0),
+        payload.bytes[8], payload.bytes[9]};
 }
 
 void DebugLight(const char* format, double u, double v) {

@@ -14,4 +14,9 @@ struct PointPayload {
     uint8_t bytes[kPointPayloadBytes] = {};
 };
 
+// The payload the sensor sends for the unmasked fields: UA and SU in 1/32 units, VA and SV in
+// 1/16 units, the markers as they are.
+PointPayload EncodePointPayload(uint16_t UA, uint16_t VA, uint16_t SU, uint16_t SV, uint8_t CA,
+                                uint8_t CS);
+
 }  // namespace padlink

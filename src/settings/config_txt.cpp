@@ -16,7 +16,8 @@ namespace {
 // refNy × ratio truncated toward zero; a ratio that gives no number leaves refNx as it was, and a
 // product beyond the int range is held at its end.
 int32_t ColumnsFor(int32_t rows, float ratio, int32_t current) {
-    double columns = std::trunc(static_cast<double>(rows) * static_cast<double>(ratio));
+    // Multiplied in the ratio's own precision, as the file gives it.
+    double columns = std::trunc(static_cast<double>(static_cast<float>(rows) * ratio));
     if (std::isnan(columns)) return current;
     if (columns > INT32_MAX) return INT32_MAX;
     if (columns < INT32_MIN) return INT32_MIN;

@@ -70,6 +70,9 @@ void Firmware::PowerUp() {
 void Firmware::Reconnect() {
     std::lock_guard lock(mutex_);
     PowerUp();
+    // The frame clock starts again with the new host's first tick: the time without a host
+    // leaves no backlog of frames.
+    clockStarted_ = false;
 }
 
 void Firmware::SetScene(Scene* scene) {
@@ -209,29 +212,14 @@ void Firmware::FinishBlock() {
             miraRaised_ = data_[0] != 0;
             Notify({FirmwareEvent::MiraCam, 0, data_[0]});
             break;
-        case fw::CmdWriteE4: {
-            const bool holds = E4ChecksumHolds(data_.data());
-            if (holds) {
-                std::copy(data_.begin(), data_.end(), flash_.e4.begin());
-                FlashChanged();
-                Notify({FirmwareEvent::E4Stored});
-            }
-            const uint8_t reply = holds ? kReplyStored : kReplyRefused;
-            Reply(&reply, 1);
+        case fw::CmdWriteE4:
+            StoreBlock(E4ChecksumHolds(data_.data()), flash_.e4.data(), FirmwareEvent::E4Stored);
             break;
-        }
-        case fw::CmdWriteCal: {
-            const bool holds =
-                data_[255] == RecordChecksum(data_.data()) && !(options_.garble & kGarbleStore);
-            if (holds) {
-                std::copy(data_.begin(), data_.end(), flash_.record.begin());
-                FlashChanged();
-                Notify({FirmwareEvent::RecordStored});
-            }
-            const uint8_t reply = holds ? kReplyStored : kReplyRefused;
-            Reply(&reply, 1);
+        case fw::CmdWriteCal:
+            StoreBlock(
+                data_[255] == RecordChecksum(data_.data()) && !(options_.garble & kGarbleStore),
+                flash_.record.data(), FirmwareEvent::RecordStored);
             break;
-        }
         case fw::CmdSenseWindow: {
             SenseWindow window;
             SenseVerdict verdict = DecodeSenseBlock(data_.data(), senseScale_, &window);
@@ -251,6 +239,17 @@ void Firmware::FinishBlock() {
     }
     command_ = 0;
     data_.clear();
+}
+
+// A block written into flash: kept only when it holds, and answered with one byte either way.
+void Firmware::StoreBlock(bool holds, uint8_t* into, FirmwareEvent::Kind stored) {
+    if (holds) {
+        std::copy(data_.begin(), data_.end(), into);
+        FlashChanged();
+        Notify({stored});
+    }
+    const uint8_t reply = holds ? kReplyStored : kReplyRefused;
+    Reply(&reply, 1);
 }
 
 void Firmware::Reply(const uint8_t* bytes, size_t n) {

@@ -107,6 +107,7 @@ class Firmware : public SimSensor {
     void TakeByte(uint8_t byte);
     void StartCommand(uint8_t command);
     void FinishBlock();
+    void StoreBlock(bool holds, uint8_t* into, FirmwareEvent::Kind stored);
     void Reply(const uint8_t* bytes, size_t n);
     void Push(const Report& report);
     void EmitFrame();

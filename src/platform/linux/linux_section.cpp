@@ -22,9 +22,15 @@ std::string ShmName(const char* name) {
     return std::string("/") + name;
 }
 
+// Maps the section; the descriptor, and with it the shared lock, stays open for the life of the
+// process when the mapping succeeds, and is closed (lock and all) when it fails.
 void* MapShared(int fd, size_t size) {
     void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    return view == MAP_FAILED ? nullptr : view;
+    if (view == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    return view;
 }
 
 // True when another process holds the section (our exclusive try fails).
@@ -47,7 +53,6 @@ void* LinuxPlatform::OpenSection(const char* name, size_t size) {
         close(fd);
         return nullptr;
     }
-    // The descriptor stays open with its shared lock for the life of the process.
     return MapShared(fd, size);
 }
 
