@@ -45,7 +45,7 @@ bool TakeCalibrationRequest() {
 // A report while the system runs: no light, the header of a position, or its data.
 void DispatchPosition(const uint8_t* report, int count) {
     if (count == 1 && report[1] == fw::FrameNoLight) {
-        ++ReportCount;
+        AdvanceReportCount();
         PointerInput(0);
         ShareStore(lpShare->DeviceCode, DeviceCode.load());
         ShareStore(lpShare->LinkState, 1);
@@ -55,7 +55,7 @@ void DispatchPosition(const uint8_t* report, int count) {
         PointPayload payload;
         std::memcpy(payload.bytes, HeaderBytes, 5);
         std::memcpy(payload.bytes + 5, report + 1, 5);
-        ++ReportCount;
+        AdvanceReportCount();
         PointerInput(DecodePoint(payload) != 0 ? 1 : 0);
         ShareStore(lpShare->LinkState, 1);
     }
