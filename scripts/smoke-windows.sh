@@ -137,22 +137,43 @@ echo "=== smoke 3: padlink-sim over TCP, a new sensor, a calibration asked for b
 start "$work/probe3" "$build/scwmap-probe.exe" create 900000 refNx=4 refNy=3 sideSpace=5
 probe3=$started
 for _ in $(seq 100); do grep -q created "$work/probe3.out" 2>/dev/null && break; sleep 0.1; done
-start_sim "$work/sim3" --flash "$(winepath -w "$flash")" --grid 4x3:5
-start "$work/driver3" "$build/padlink.exe" --config-dir "$configDir" --sensor "tcp:127.0.0.1:$port"
-driver=$started
-if probe wait-state 9 120000 >"$work/state3.out"; then
-    # The new sensor holds no calibration: the driver runs all the same. Then the companion asks
-    # for one, and the pen answers the targets of the grid it was given.
-    probe set CalibF=1
-    probe wait-state 5 60000 >>"$work/state3.out" || fail "no calibration run began"
-    probe wait-state 9 240000 >>"$work/state3.out" || fail "the calibration run did not end"
+# The pen answers the targets at a pace of its own, blind to the driver's (nothing the driver
+# sends tells the sensor which target is up): a machine too busy for the driver to keep that pace
+# makes it miss a target, and the run then waits for ever. Such a run is tried once more.
+calibrated=""
+for attempt in 1 2; do
+    log="$work/driver3-$attempt"
+    rm -f "$flash"
+    start_sim "$work/sim3-$attempt" --flash "$(winepath -w "$flash")" --grid 4x3:5
+    start "$log" "$build/padlink.exe" --config-dir "$configDir" --sensor "tcp:127.0.0.1:$port"
+    driver=$started
+    why=""
+    if ! probe wait-state 9 120000 >"$log.state"; then
+        why="DriverState did not reach 9: $(cat "$log.state")"
+    else
+        # The new sensor holds no calibration: the driver runs all the same. Then the companion
+        # asks for one, and the pen answers the targets of the grid it was given.
+        probe set CalibF=1
+        if ! probe wait-state 5 60000 >>"$log.state"; then
+            why="no calibration run began"
+        elif ! probe wait-state 9 90000 >>"$log.state"; then
+            why="the calibration run did not end"
+        fi
+    fi
+    stop_sim_and_driver "$log"
+    if [ -z "$why" ]; then
+        calibrated="$log"
+        break
+    fi
+    echo "smoke: attempt $attempt: $why"
+done
+if [ -n "$calibrated" ]; then
+    expect_in_order "$calibrated.err" "USB: Data file ok." "Connected!" "System running ......" \
+        "Calibrate a ------------------------" "Start calibration  ------------ " \
+        "System running ......" "GlidexHID Exit"
 else
-    fail "DriverState did not reach 9: $(cat "$work/state3.out")"
+    fail "no calibration: $why"
 fi
-stop_sim_and_driver "$work/driver3"
-expect_in_order "$work/driver3.err" "USB: Data file ok." "Connected!" "System running ......" \
-    "Calibrate a ------------------------" "Start calibration  ------------ " \
-    "System running ......" "GlidexHID Exit"
 [ -s "$flash" ] || fail "the sensor kept no flash file"
 
 echo "=== smoke 4: the stored calibration, a second instance, a touch"

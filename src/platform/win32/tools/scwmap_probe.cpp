@@ -54,22 +54,27 @@ const uint8_t* OpenBlock() {
     return static_cast<const uint8_t*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, kBlockSize));
 }
 
+// Writes FIELD=VALUE assignments into the block of `section`: 0, or the program's exit code.
+int SetFields(HANDLE section, int count, char** assignments) {
+    auto* block =
+        static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, kBlockSize));
+    if (block == nullptr) return 1;
+    for (int i = 0; i < count; ++i) {
+        if (!SetField(block, assignments[i])) {
+            std::fprintf(stderr, "scwmap-probe: unknown field in '%s'\n", assignments[i]);
+            return 2;
+        }
+    }
+    return 0;
+}
+
 int Set(int argc, char** argv) {
     HANDLE section = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, kBlockName);
     if (section == nullptr) {
         std::fprintf(stderr, "scwmap-probe: no ScwMapFile\n");
         return 1;
     }
-    auto* block =
-        static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, kBlockSize));
-    if (block == nullptr) return 1;
-    for (int i = 2; i < argc; ++i) {
-        if (!SetField(block, argv[i])) {
-            std::fprintf(stderr, "scwmap-probe: unknown field in '%s'\n", argv[i]);
-            return 2;
-        }
-    }
-    return 0;
+    return SetFields(section, argc - 2, argv + 2);
 }
 
 int Create(int argc, char** argv) {
@@ -80,15 +85,8 @@ int Create(int argc, char** argv) {
         std::fprintf(stderr, "scwmap-probe: ScwMapFile exists already or cannot be made\n");
         return 1;
     }
-    auto* block =
-        static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, kBlockSize));
-    if (block == nullptr) return 1;
-    for (int i = 3; i < argc; ++i) {
-        if (!SetField(block, argv[i])) {
-            std::fprintf(stderr, "scwmap-probe: unknown field in '%s'\n", argv[i]);
-            return 2;
-        }
-    }
+    int result = SetFields(section, argc - 3, argv + 3);
+    if (result != 0) return result;
     std::printf("created\n");
     std::fflush(stdout);
     Sleep(static_cast<DWORD>(std::atol(argv[2])));
