@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/linux/linux_platform.h"
-#include "x11_client.h"
+#include "support/x11_client.h"
 #include "xvfb_fixture.h"
 
 namespace padlink::test {
