@@ -67,6 +67,22 @@ class DesktopPointerTest : public DesktopSystemTest {
         ASSERT_TRUE(session_.Start(settings, &error)) << error;
     }
 
+    // Exactly one press and one release of `button` in `events`, both at (x, y).
+    void ExpectOneClick(const std::vector<PointerEvent>& events, unsigned button, double x,
+                        double y) {
+        std::vector<PointerEvent> clicks;
+        std::copy_if(events.begin(), events.end(), std::back_inserter(clicks),
+                     [](const PointerEvent& e) { return e.type != MotionNotify; });
+        ASSERT_EQ(clicks.size(), 2u) << session_.Report();
+        ASSERT_EQ(clicks[0].type, ButtonPress);
+        ASSERT_EQ(clicks[1].type, ButtonRelease);
+        for (const PointerEvent& click : clicks) {
+            EXPECT_EQ(click.button, button);
+            EXPECT_NEAR(click.rootX, x, kTolerancePx);
+            EXPECT_NEAR(click.rootY, y, kTolerancePx);
+        }
+    }
+
     DesktopSession session_;
 };
 
@@ -85,17 +101,7 @@ TEST_F(DesktopPointerTest, TouchClicksAndDragDragsWhereThePenIs) {
                                          "lift 30\n"));
     const sim::PenState dragPress = FirstSmoothedTouch("drag 500 400 700 500 100");
 
-    std::vector<PointerEvent> tapped = tap.Events(10000, ButtonRelease);
-    std::vector<PointerEvent> presses = OfType(tapped, ButtonPress);
-    std::vector<PointerEvent> releases = OfType(tapped, ButtonRelease);
-    ASSERT_EQ(presses.size(), 1u) << session_.Report();
-    ASSERT_EQ(releases.size(), 1u) << session_.Report();
-    EXPECT_EQ(presses[0].button, 1u);
-    EXPECT_NEAR(presses[0].rootX, 300, kTolerancePx);
-    EXPECT_NEAR(presses[0].rootY, 200, kTolerancePx);
-    EXPECT_EQ(releases[0].button, 1u);
-    EXPECT_NEAR(releases[0].rootX, 300, kTolerancePx);
-    EXPECT_NEAR(releases[0].rootY, 200, kTolerancePx);
+    ExpectOneClick(tap.Events(10000, ButtonRelease), 1, 300, 200);
 
     std::vector<PointerEvent> dragged = drag.Events(10000, ButtonRelease);
     auto press = std::find_if(dragged.begin(), dragged.end(),
@@ -131,15 +137,7 @@ TEST_F(DesktopPointerTest, HoldInHoldModeClicksTheRightButton) {
     ASSERT_TRUE(touch.present);
     ASSERT_NO_FATAL_FAILURE(StartSession(1, script));
 
-    std::vector<PointerEvent> events = held.Events(10000, ButtonRelease);
-    std::vector<PointerEvent> presses = OfType(events, ButtonPress);
-    std::vector<PointerEvent> releases = OfType(events, ButtonRelease);
-    ASSERT_EQ(presses.size(), 1u) << session_.Report();
-    ASSERT_EQ(releases.size(), 1u) << session_.Report();
-    EXPECT_EQ(presses[0].button, 3u);
-    EXPECT_NEAR(presses[0].rootX, touch.x, kTolerancePx);
-    EXPECT_NEAR(presses[0].rootY, touch.y, kTolerancePx);
-    EXPECT_EQ(releases[0].button, 3u);
+    ExpectOneClick(held.Events(10000, ButtonRelease), 3, touch.x, touch.y);
     // The rest of the touch and its lift send no button at all.
     EXPECT_TRUE(OfType(held.Events(800, ButtonPress), ButtonPress).empty());
 }
