@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -218,6 +217,12 @@ class CalibrationRunTest : public DriverTest {
     std::unique_ptr<SensorWire> wire_;
 };
 
+// Parameterised tests are named by their case.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
 const int kX4[] = {96, 672, 1248, 1824};
 const int kY3[] = {72, 540, 1008};
 
@@ -267,16 +272,10 @@ TEST_F(CalibrationRunTest, AFourByThreeRunShowsTwelveTargetsStoresTheRecordAndRu
 
 struct ShownCase {
     const char* name;
-    bool companion;
-    int standAlone;
-    int dotOn;
+    RunSetup setup;
     size_t messages;  // calmsg events
     size_t circles;
 };
-
-void PrintTo(const ShownCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class TargetsShownTest : public CalibrationRunTest,
                          public ::testing::WithParamInterface<ShownCase> {};
@@ -285,11 +284,7 @@ class TargetsShownTest : public CalibrationRunTest,
 // whenever it is there. With neither, the person at the screen follows the run on their own.
 TEST_P(TargetsShownTest, CirclesAndMessagesFollowTheCompanionAndDotOn) {
     const ShownCase& c = GetParam();
-    RunSetup setup;
-    setup.companion = c.companion;
-    setup.standAlone = c.standAlone;
-    setup.dotOn = c.dotOn;
-    Run(setup);
+    Run(c.setup);
     EXPECT_EQ(Only("calmsg").size(), c.messages);
     EXPECT_EQ(Only("circle").size(), c.circles);
     EXPECT_EQ(Only("repaint").size(), 1u);
@@ -297,14 +292,16 @@ TEST_P(TargetsShownTest, CirclesAndMessagesFollowTheCompanionAndDotOn) {
     ExpectBackToRunning();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TargetsShownTest,
-                         ::testing::Values(ShownCase{"CompanionWithoutDots", true, 0, 0, 15, 0},
-                                           ShownCase{"StandAloneWithoutDots", false, 1, 0, 0, 24},
-                                           ShownCase{"DotsWithoutCompanion", false, 0, 1, 0, 24},
-                                           ShownCase{"NothingShown", false, 0, 0, 0, 0}),
-                         [](const ::testing::TestParamInfo<ShownCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TargetsShownTest,
+    ::testing::Values(ShownCase{"CompanionWithoutDots", {.companion = true, .dotOn = 0}, 15, 0},
+                      ShownCase{"StandAloneWithoutDots",
+                                {.companion = false, .standAlone = 1, .dotOn = 0},
+                                0,
+                                24},
+                      ShownCase{"DotsWithoutCompanion", {.companion = false, .dotOn = 1}, 0, 24},
+                      ShownCase{"NothingShown", {.companion = false, .dotOn = 0}, 0, 0}),
+    CaseName<ShownCase>);
 
 struct FamilyCase {
     const char* name;
@@ -313,10 +310,6 @@ struct FamilyCase {
     std::vector<uint8_t> commands;  // sent by the light handling
     std::vector<std::string> sleeps;
 };
-
-void PrintTo(const FamilyCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StrayLightTest : public CalibrationRunTest,
                        public ::testing::WithParamInterface<FamilyCase> {};
@@ -349,17 +342,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FamilyCase{"Zeto", 0x41, "Zeto system ", {'r', 'B'}, {"sleep 100", "sleep 9000"}},
         FamilyCase{"Mira", 0x21, "Mira system", {'B', 'B'}, {"sleep 5000", "sleep 100"}}),
-    [](const ::testing::TestParamInfo<FamilyCase>& info) { return info.param.name; });
+    CaseName<FamilyCase>);
 
 struct GridCase {
     const char* name;
     int nx, ny, sideSpace;           // asked for
     int runNx, runNy, runSideSpace;  // laid out and stored
 };
-
-void PrintTo(const GridCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class GridLimitTest : public CalibrationRunTest, public ::testing::WithParamInterface<GridCase> {};
 
@@ -404,9 +393,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, GridLimitTest,
                                            GridCase{"SideSpaceZero", 5, 4, 0, 5, 4, 5},
                                            GridCase{"SideSpaceBeyondItsByte", 4, 3, 261, 4, 3, 255},
                                            GridCase{"SideSpaceNegative", 4, 3, -1, 4, 3, 5}),
-                         [](const ::testing::TestParamInfo<GridCase>& info) {
-                             return info.param.name;
-                         });
+                         CaseName<GridCase>);
 
 // A sensor that refuses the record: the run still builds its tables, sends the sensing window
 // and returns to running with the new calibration; the flash keeps what it held.

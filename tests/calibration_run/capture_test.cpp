@@ -45,46 +45,62 @@ class CaptureTest : public DriverTest {
     std::vector<uint8_t> stream_;
 };
 
-TEST_F(CaptureTest, AMissStartsTheCountAgainAndTheLastThreeHitsAreAveraged) {
-    NoLight();
-    Seen(300, 200);
-    Seen(310, 210);
-    NoLight();  // the miss
-    Seen(100, 50);
-    Seen(103, 56);
-    Seen(106, 62);
-    Seen(900, 900);  // never read
-    Point p = Capture();
-    EXPECT_DOUBLE_EQ(p.u, 103.0);
-    EXPECT_DOUBLE_EQ(p.v, 56.0);
-    EXPECT_EQ(Buff_Count.load(), 11);
+// One frame of the stream: a light at (u, v), or no light.
+struct Frame {
+    bool seen;
+    double u, v;
+};
+constexpr Frame kNoLight{false, 0, 0};
+Frame At(double u, double v) {
+    return {true, u, v};
 }
 
-TEST_F(CaptureTest, APenAlreadyInViewIsIgnoredUntilTheViewIsClear) {
-    // Still on the previous target: three and more valid positions, then the lift.
-    for (int i = 0; i < 4; ++i) Seen(500, 400);
-    NoLight();
-    Seen(120, 80);
-    Seen(120, 80);
-    Seen(120, 80);
+struct CaptureCase {
+    const char* name;
+    std::vector<Frame> frames;
+    double u, v;  // the point taken
+};
+
+class CaptureCaseTest : public CaptureTest, public ::testing::WithParamInterface<CaptureCase> {};
+
+TEST_P(CaptureCaseTest, ThePointIsTheMeanOfThreeValidPositionsInARowAfterAClearView) {
+    const CaptureCase& c = GetParam();
+    for (const Frame& frame : c.frames) {
+        if (frame.seen) {
+            Seen(frame.u, frame.v);
+        } else {
+            NoLight();
+        }
+    }
+    Seen(900, 900);  // after the point: never read
     Point p = Capture();
-    EXPECT_DOUBLE_EQ(p.u, 120.0);
-    EXPECT_DOUBLE_EQ(p.v, 80.0);
+    EXPECT_DOUBLE_EQ(p.u, c.u);
+    EXPECT_DOUBLE_EQ(p.v, c.v);
+    EXPECT_EQ(Buff_Count.load(), 1 + kPointPayloadBytes);
 }
 
-TEST_F(CaptureTest, AnInvalidPositionCountsAsAClearViewAndAsAMiss) {
-    Seen(500, 400);
-    Seen(10, 80);  // u must lie above 10: not a valid position
-    Seen(130, 90);
-    Seen(131, 91);
-    Seen(9, 91);  // another miss
-    Seen(200, 100);
-    Seen(201, 101);
-    Seen(202, 102);
-    Point p = Capture();
-    EXPECT_DOUBLE_EQ(p.u, 201.0);
-    EXPECT_DOUBLE_EQ(p.v, 101.0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Streams, CaptureCaseTest,
+    ::testing::Values(
+        // Hit, hit, miss, hit, hit, hit: the count starts again after the miss.
+        CaptureCase{
+            "AMissStartsTheCountAgain",
+            {kNoLight, At(300, 200), At(310, 210), kNoLight, At(100, 50), At(103, 56), At(106, 62)},
+            103.0,
+            56.0},
+        // Still on the previous target: its positions are ignored until the pen is lifted.
+        CaptureCase{"APenAlreadyInViewWaitsForTheLift",
+                    {At(500, 400), At(500, 400), At(500, 400), At(500, 400), kNoLight, At(120, 80),
+                     At(120, 80), At(120, 80)},
+                    120.0,
+                    80.0},
+        // u must lie above 10: such a position clears the view and breaks a run of hits.
+        CaptureCase{"AnInvalidPositionClearsTheViewAndBreaksTheRun",
+                    {At(500, 400), At(10, 80), At(130, 90), At(131, 91), At(9, 91), At(200, 100),
+                     At(201, 101), At(202, 102)},
+                    201.0,
+                    101.0}),
+    [](const ::testing::TestParamInfo<CaptureCase>& info) { return info.param.name; });
 
 TEST_F(CaptureTest, SampleSkipsStrayBytesUpToAFrameMarker) {
     stream_ = {0x11, 0x33, 0x00};
