@@ -202,6 +202,12 @@ class CalibrationSystemTest : public ::testing::Test {
         EXPECT_EQ(code, 0);
     }
     std::string Trace(const std::string& name) { return dir_ + "/" + name + ".trace"; }
+    // A program built with a sanitizer reports there what it found.
+    void ExpectNoSanitizerReport(const std::string& name) {
+        const std::string err = ReadFileText(dir_ + "/" + name + ".err");
+        for (const char* report : {"runtime error", "AddressSanitizer", "ThreadSanitizer"})
+            EXPECT_EQ(err.find(report), std::string::npos) << name << ":\n" << err;
+    }
 
     std::string dir_;
     int sims_ = 0;
@@ -263,6 +269,8 @@ TEST_F(CalibrationSystemTest,
     EXPECT_LE(worst, 3.0);
     StopDriver(*driver);
     StopSim();
+    ExpectNoSanitizerReport("run1");
+    ExpectNoSanitizerReport("sim1");
 
     // The next start, on a sensor that only has its flash: the stored record is read back.
     const int again = StartSim({"--no-auto-cal"});
@@ -277,6 +285,7 @@ TEST_F(CalibrationSystemTest,
     EXPECT_EQ(trace.find("Calibration data channel seems incorrect"), std::string::npos);
     StopDriver(*driver);
     StopSim();
+    ExpectNoSanitizerReport("run2");
 }
 
 }  // namespace
