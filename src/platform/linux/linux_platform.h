@@ -14,6 +14,7 @@ struct LinuxOptions {
     std::string simulateScript;       // pen script of the in-process sensor
     std::string pointer = "auto";     // "auto", "uinput", "xtest" or "none"
     bool debugToStderr = true;        // debug output lines also go to standard error
+    int companionTimeoutMs = 3000;    // longest wait for the calibration window to answer
 };
 
 class LinuxPlatform : public Platform {
@@ -55,6 +56,11 @@ public:
 private:
     LinuxOptions options_;
 };
+
+// For a view returned by OpenSection or CreateSection: true while any other open of the section
+// (another process, or another open in this one) still holds it. A companion uses this to tell
+// that the driver has gone.
+bool SectionHeldByOthers(const void* view);
 
 // The user's runtime folder ($XDG_RUNTIME_DIR, else /tmp), without a trailing slash.
 std::string RuntimeDir();
