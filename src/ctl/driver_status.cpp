@@ -75,7 +75,9 @@ std::string DriverStateText(int32_t state) {
 
 const char* SensorFamily(const DriverStatus& s) {
     // Before the type check the field holds nothing of the sensor yet.
-    bool identified = s.Type != 0 || (s.DriverState >= TypeChecked && s.DriverState <= Running);
+    int32_t st = s.DriverState;
+    bool typeChecked = st == TypeChecked || st == Configured || st == Calibrating || st == Running;
+    bool identified = s.Type != 0 || typeChecked;
     if (!identified) return nullptr;
     return (s.Type & 0xF0) < 0x30 ? "Mira" : "Zeto";
 }
