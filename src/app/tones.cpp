@@ -6,6 +6,8 @@
 
 namespace padlink {
 
-void ToneOrWait(uint32_t freq, uint32_t ms) { Plat().ToneOrWait(freq, ms, BeepOn != 0.0f); }
+void ToneOrWait(uint32_t freq, uint32_t ms) {
+    Plat().ToneOrWait(freq, ms, BeepOn != 0.0f);
+}
 
 }  // namespace padlink

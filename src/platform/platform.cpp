@@ -20,6 +20,8 @@ Platform& Plat() {
     return *platform;
 }
 
-void SetPlatform(Platform* platform) { gPlatform.store(platform, std::memory_order_release); }
+void SetPlatform(Platform* platform) {
+    gPlatform.store(platform, std::memory_order_release);
+}
 
 }  // namespace padlink

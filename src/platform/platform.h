@@ -41,17 +41,17 @@ enum class HidReadResult {
 // What the user-interface thread's loop calls back into. Every callback runs on that thread.
 struct UiHandlers {
     void* context = nullptr;
-    void (*onTimer)(void* context) = nullptr;          // the send timer, when started
+    void (*onTimer)(void* context) = nullptr;  // the send timer, when started
     // A device-interface notification of the HID class, by its event code (0x8004 removal
     // complete, 0x8000 arrival, 0x8003 remove pending, 0x0017 query change config,
     // 0x8005 device type specific, 0xFFFF user defined).
     void (*onDeviceChange)(void* context, uint32_t event) = nullptr;
-    void (*onCancel)(void* context) = nullptr;         // the platform cancels the dialog
+    void (*onCancel)(void* context) = nullptr;                // the platform cancels the dialog
     void (*onCommand)(void* context, int control) = nullptr;  // a control's BN_CLICKED
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // Output. One call is one event; the text is exactly as given.

@@ -2,16 +2,16 @@
 // paced by the sensor's own clock (a frame every 10 ms while it runs).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
-#include <array>
 
 namespace padlink::sim {
 
 using Report = std::array<uint8_t, 9>;
 
 class SimSensor {
-public:
+  public:
     virtual ~SimSensor() = default;
     // An output report from the driver (byte 1 count, bytes 2..4 command bytes).
     virtual void HostWrite(const uint8_t report[9]) = 0;

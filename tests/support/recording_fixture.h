@@ -11,7 +11,7 @@
 namespace padlink::test {
 
 class RecordingTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

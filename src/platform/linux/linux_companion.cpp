@@ -26,7 +26,7 @@ void LinuxPlatform::SendCalMessage(int message, int wParam, int lParam) {
     std::lock_guard<std::mutex> lock(gWindowMutex);
     if (gWindowFd < 0) return;
     CalSendResult result =
-        SendCalWire(gWindowFd, {message, wParam, lParam}, options_.companionTimeoutMs);
+        SendCalWire(gWindowFd, {message, wParam, lParam}, options_.calWindowWaitMs);
     if (result == CalSendResult::Answered) return;
     CloseCalSocket(gWindowFd);
     gWindowFd = -1;

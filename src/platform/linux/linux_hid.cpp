@@ -3,12 +3,18 @@
 
 namespace padlink {
 
-std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate(uint16_t, uint16_t) { return {}; }
-HidHandle* LinuxPlatform::HidOpen(const std::string&, HidAccess) { return nullptr; }
+std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate(uint16_t, uint16_t) {
+    return {};
+}
+HidHandle* LinuxPlatform::HidOpen(const std::string&, HidAccess) {
+    return nullptr;
+}
 HidReadResult LinuxPlatform::HidRead(HidHandle*, uint8_t*, uint32_t) {
     return HidReadResult::Failed;
 }
-bool LinuxPlatform::HidWrite(HidHandle*, const uint8_t*) { return false; }
+bool LinuxPlatform::HidWrite(HidHandle*, const uint8_t*) {
+    return false;
+}
 void LinuxPlatform::HidClose(HidHandle*) {}
 
 }  // namespace padlink

@@ -1,8 +1,9 @@
 // Construction of the Linux backend.
 #include "platform/linux/linux_platform.h"
 
-#include <cstdlib>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace padlink {
 

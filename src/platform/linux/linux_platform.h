@@ -9,16 +9,16 @@
 namespace padlink {
 
 struct LinuxOptions {
-    std::string configDir;            // stands for the folder of the executable when not empty
-    std::string sensor = "hid";       // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
-    std::string simulateScript;       // pen script of the in-process sensor
-    std::string pointer = "auto";     // "auto", "uinput", "xtest" or "none"
-    bool debugToStderr = true;        // debug output lines also go to standard error
-    int companionTimeoutMs = 3000;    // longest wait for the calibration window to answer
+    std::string configDir;         // stands for the folder of the executable when not empty
+    std::string sensor = "hid";    // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
+    std::string simulateScript;    // pen script of the in-process sensor
+    std::string pointer = "auto";  // "auto", "uinput", "xtest" or "none"
+    bool debugToStderr = true;     // debug output lines also go to standard error
+    int calWindowWaitMs = 3000;    // longest wait for the calibration window to answer
 };
 
 class LinuxPlatform : public Platform {
-public:
+  public:
     explicit LinuxPlatform(LinuxOptions options);
     ~LinuxPlatform() override;
 
@@ -53,7 +53,7 @@ public:
     std::string ExecutableDir() override;
     [[noreturn]] void ExitProcess(int code) override;
 
-private:
+  private:
     LinuxOptions options_;
 };
 

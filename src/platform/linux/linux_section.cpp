@@ -19,7 +19,9 @@ namespace padlink {
 
 namespace {
 
-std::string ShmName(const char* name) { return std::string("/") + name; }
+std::string ShmName(const char* name) {
+    return std::string("/") + name;
+}
 
 // Which descriptor holds each mapped view, so that a holder can later ask whether anyone else
 // still holds the section. A process maps only a handful of sections.
@@ -32,6 +34,8 @@ std::mutex gMappedMutex;
 MappedSection gMapped[kMaxMappedSections];
 size_t gMappedCount = 0;
 
+// Maps the section; the descriptor, and with it the shared lock, stays open for the life of the
+// process when the mapping succeeds, and is closed (lock and all) when it fails.
 void* MapShared(int fd, size_t size) {
     void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (view == MAP_FAILED) {
@@ -71,7 +75,6 @@ void* LinuxPlatform::OpenSection(const char* name, size_t size) {
         close(fd);
         return nullptr;
     }
-    // The descriptor stays open with its shared lock for the life of the process.
     return MapShared(fd, size);
 }
 

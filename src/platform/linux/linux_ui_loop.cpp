@@ -1,18 +1,24 @@
-// The user-interface thread on Linux: the send timer and SIGINT/SIGTERM as cancelling the dialog.
+// The user-interface thread on Linux: an event loop over the send timer, removals of hidraw
+// devices reported by udev, and SIGINT/SIGTERM, which cancel the dialog as the platform would.
+#include <libudev.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/linux/linux_platform.h"
 
 namespace padlink {
 
 namespace {
+
+constexpr uint32_t kDeviceRemoveComplete = 0x8004;
+constexpr uint32_t kDeviceArrival = 0x8000;
+
 int gTimerFd = -1;
 
 int TimerFd() {
@@ -27,27 +33,63 @@ void ArmTimer(uint32_t periodMs) {
     spec.it_value = spec.it_interval;
     timerfd_settime(TimerFd(), 0, &spec, nullptr);
 }
+
+// Watches the hidraw subsystem; null when udev is not available (then no removal events).
+udev_monitor* OpenHidrawMonitor() {
+    udev* context = udev_new();
+    if (context == nullptr) return nullptr;
+    udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
+    if (monitor == nullptr) return nullptr;
+    if (udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
+        udev_monitor_enable_receiving(monitor) < 0) {
+        udev_monitor_unref(monitor);
+        return nullptr;
+    }
+    return monitor;
+}
+
+void HandleUdevEvent(udev_monitor* monitor, const UiHandlers& handlers) {
+    udev_device* device = udev_monitor_receive_device(monitor);
+    if (device == nullptr) return;
+    const char* action = udev_device_get_action(device);
+    uint32_t event = 0;
+    if (action != nullptr && std::strcmp(action, "remove") == 0) event = kDeviceRemoveComplete;
+    if (action != nullptr && std::strcmp(action, "add") == 0) event = kDeviceArrival;
+    udev_device_unref(device);
+    if (event != 0 && handlers.onDeviceChange != nullptr)
+        handlers.onDeviceChange(handlers.context, event);
+}
+
 }  // namespace
 
-void LinuxPlatform::StartSendTimer(uint32_t periodMs) { ArmTimer(periodMs); }
-void LinuxPlatform::StopSendTimer() { ArmTimer(0); }
+void LinuxPlatform::StartSendTimer(uint32_t periodMs) {
+    ArmTimer(periodMs);
+}
+void LinuxPlatform::StopSendTimer() {
+    ArmTimer(0);
+}
 
 void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
+    // The signals are blocked in every thread (main blocks them before any thread starts) and
+    // taken here, on the user-interface thread, like any other event.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    udev_monitor* monitor = OpenHidrawMonitor();
+    int udevFd = monitor != nullptr ? udev_monitor_get_fd(monitor) : -1;
 
     for (;;) {
-        pollfd fds[2] = {{TimerFd(), POLLIN, 0}, {signalFd, POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) continue;
+        pollfd fds[3] = {{TimerFd(), POLLIN, 0}, {signalFd, POLLIN, 0}, {udevFd, POLLIN, 0}};
+        if (poll(fds, 3, -1) < 0) continue;
         if (fds[0].revents & POLLIN) {
             uint64_t expirations = 0;
             if (read(TimerFd(), &expirations, sizeof expirations) > 0 && handlers.onTimer)
                 handlers.onTimer(handlers.context);
         }
+        if (fds[2].revents & POLLIN) HandleUdevEvent(monitor, handlers);
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
             if (read(signalFd, &info, sizeof info) > 0 && handlers.onCancel)

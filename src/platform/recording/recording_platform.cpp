@@ -84,8 +84,12 @@ void* RecordingPlatform::PreCreateSection(const char* name, size_t size) {
     return section->data();
 }
 
-void RecordingPlatform::DebugOut(const char* text) { Record(trace::Debug(text)); }
-void RecordingPlatform::StdOut(const char* text) { Record(trace::StdOut(text)); }
+void RecordingPlatform::DebugOut(const char* text) {
+    Record(trace::Debug(text));
+}
+void RecordingPlatform::StdOut(const char* text) {
+    Record(trace::StdOut(text));
+}
 void RecordingPlatform::MessageBox(const char* caption, const char* text) {
     Record(trace::MessageBox(caption, text));
 }
@@ -99,7 +103,9 @@ void RecordingPlatform::SleepMs(uint32_t ms) {
     }
 }
 
-uint64_t RecordingPlatform::NowMs() { return realTime_ ? SteadyMs() - realStart_ : now_.load(); }
+uint64_t RecordingPlatform::NowMs() {
+    return realTime_ ? SteadyMs() - realStart_ : now_.load();
+}
 
 void RecordingPlatform::StartThread(void (*entry)(void*), void* arg) {
     Record("thread");
@@ -120,7 +126,9 @@ void RecordingPlatform::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint3
     Record(trace::Mouse(flags, dx, dy, data, extra));
 }
 
-void RecordingPlatform::KeepAwake() { Record(trace::Awake()); }
+void RecordingPlatform::KeepAwake() {
+    Record(trace::Awake());
+}
 
 void RecordingPlatform::ScreenSize(int* width, int* height) {
     *width = screenW_;
@@ -131,7 +139,9 @@ void RecordingPlatform::DrawCircle(int x, int y, TargetColour colour) {
     Record(trace::Circle(x, y, colour));
 }
 
-void RecordingPlatform::Repaint() { Record(trace::Repaint()); }
+void RecordingPlatform::Repaint() {
+    Record(trace::Repaint());
+}
 
 void RecordingPlatform::SendCalMessage(int /*message*/, int wParam, int lParam) {
     Record(trace::CalMessage(wParam, lParam));
@@ -166,8 +176,7 @@ HidHandle* RecordingPlatform::HidOpen(const std::string& path, HidAccess /*acces
     return nullptr;
 }
 
-HidReadResult RecordingPlatform::HidRead(HidHandle* handle, uint8_t report[9],
-                                         uint32_t timeoutMs) {
+HidReadResult RecordingPlatform::HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) {
     HidReadResult result = handle->device->Read(report, timeoutMs);
     if (result == HidReadResult::Report) Record(trace::HidIn(report));
     return result;
@@ -178,14 +187,18 @@ bool RecordingPlatform::HidWrite(HidHandle* handle, const uint8_t report[9]) {
     return handle->device->Write(report);
 }
 
-void RecordingPlatform::HidClose(HidHandle* handle) { delete handle; }
+void RecordingPlatform::HidClose(HidHandle* handle) {
+    delete handle;
+}
 
 void RecordingPlatform::StartSendTimer(uint32_t periodMs) {
     timerNext_ = now_.load() + periodMs;
     timerPeriod_ = periodMs;
 }
 
-void RecordingPlatform::StopSendTimer() { timerPeriod_ = 0; }
+void RecordingPlatform::StopSendTimer() {
+    timerPeriod_ = 0;
+}
 
 void RecordingPlatform::ExitProcess(int code) {
     Record(trace::Exit(code));

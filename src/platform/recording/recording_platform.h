@@ -21,14 +21,14 @@ namespace padlink {
 
 // A device behind the recording backend's HID service (the simulated sensor, or a test's fake).
 class FakeHidDevice {
-public:
+  public:
     virtual ~FakeHidDevice() = default;
     virtual HidReadResult Read(uint8_t report[9], uint32_t timeoutMs) = 0;
     virtual bool Write(const uint8_t report[9]) = 0;
 };
 
 class RecordingPlatform : public Platform {
-public:
+  public:
     RecordingPlatform();
     ~RecordingPlatform() override;
 
@@ -97,7 +97,7 @@ public:
     // Threads started with StartThread are recorded as "thread" and run only when this is on.
     void RunThreads(bool on) { runThreads_ = on; }
 
-private:
+  private:
     void Record(const std::string& body);
 
     std::mutex mutex_;

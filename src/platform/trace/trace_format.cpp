@@ -10,10 +10,17 @@ std::string Escape(const char* text) {
     std::string out;
     for (const char* p = text; *p != '\0'; ++p) {
         switch (*p) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += *p;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += *p;
         }
     }
     return out;
@@ -25,8 +32,12 @@ std::string Hex9(const uint8_t report[9]) {
     return std::string(buf, 18);
 }
 
-std::string Debug(const char* text) { return "debug " + Escape(text); }
-std::string StdOut(const char* text) { return "stdout " + Escape(text); }
+std::string Debug(const char* text) {
+    return "debug " + Escape(text);
+}
+std::string StdOut(const char* text) {
+    return "stdout " + Escape(text);
+}
 
 std::string Tone(uint32_t hz, uint32_t ms, bool sound) {
     return "tone " + std::to_string(hz) + " " + std::to_string(ms) + (sound ? " on" : " off");
@@ -39,7 +50,9 @@ std::string Mouse(uint32_t flags, int32_t dx, int32_t dy, uint32_t data, uintptr
     return buf;
 }
 
-std::string Awake() { return "awake"; }
+std::string Awake() {
+    return "awake";
+}
 
 std::string MessageBox(const char* caption, const char* text) {
     return "msgbox " + Escape(caption) + "\t" + Escape(text);
@@ -50,16 +63,26 @@ std::string Circle(int x, int y, TargetColour colour) {
            (colour == TargetColour::Green ? " green" : " black");
 }
 
-std::string Repaint() { return "repaint"; }
+std::string Repaint() {
+    return "repaint";
+}
 
 std::string CalMessage(int wParam, int lParam) {
     return "calmsg " + std::to_string(wParam) + " " + std::to_string(lParam);
 }
 
-std::string HidOut(const uint8_t report[9]) { return "hid-out " + Hex9(report); }
-std::string HidIn(const uint8_t report[9]) { return "hid-in " + Hex9(report); }
-std::string Exit(int code) { return "exit " + std::to_string(code); }
+std::string HidOut(const uint8_t report[9]) {
+    return "hid-out " + Hex9(report);
+}
+std::string HidIn(const uint8_t report[9]) {
+    return "hid-in " + Hex9(report);
+}
+std::string Exit(int code) {
+    return "exit " + std::to_string(code);
+}
 
-std::string Line(uint64_t ms, const std::string& body) { return std::to_string(ms) + " " + body; }
+std::string Line(uint64_t ms, const std::string& body) {
+    return std::to_string(ms) + " " + body;
+}
 
 }  // namespace padlink::trace

@@ -10,7 +10,7 @@
 namespace padlink {
 
 class TracePlatform : public Platform {
-public:
+  public:
     // `out` stays owned by the caller and open for the life of the process.
     TracePlatform(Platform& inner, std::FILE* out);
 
@@ -52,7 +52,7 @@ public:
     char PathSeparator() override { return inner_.PathSeparator(); }
     [[noreturn]] void ExitProcess(int code) override;
 
-private:
+  private:
     void Write(const std::string& body);
 
     Platform& inner_;

@@ -1,0 +1,83 @@
+// Cost of one PointerInput call during a long drag, in each pointer mode.
+#include "pointer/pointer_input.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/share_block.h"
+#include "calibration/reference_grid.h"
+#include "hid/report_count.h"
+#include "platform/recording/recording_platform.h"
+#include "pointer/basic_pointer.h"
+#include "pointer/hold_pointer.h"
+#include "pointer/signk_pointer.h"
+#include "points/current_point.h"
+
+namespace padlink {
+namespace {
+
+// Swallows the pointer's effects, so that the benchmark measures the mode and not a recorder.
+class QuietPlatform : public RecordingPlatform {
+  public:
+    void DebugOut(const char*) override {}
+    void SleepMs(uint32_t) override {}
+    void MouseEvent(uint32_t, int32_t, int32_t, uint32_t, uintptr_t) override {}
+    void KeepAwake() override {}
+};
+
+ShareBlock share;
+
+void Report(int present, double x, double y) {
+    ReportCount = static_cast<int>(static_cast<uint32_t>(ReportCount) + 1u);
+    PointX = x;
+    PointY = y;
+    PointerInput(present);
+}
+
+// The pen held down and moving one pixel per report to the right (a move every third report),
+// after a touch that already started the drag in the selected mode.
+void Drag(benchmark::State& state, int signK, int hold) {
+    QuietPlatform platform;
+    SetPlatform(&platform);
+    std::memset(&share, 0, sizeof share);
+    lpShare = &share;
+    ShareStore(share.SignKMode, signK);
+    ShareStore(share.HoldMode, hold);
+    AbsScaleX = 65535.0 / 1920;
+    AbsScaleY = 65535.0 / 1080;
+    ResetBasicPointer();
+    ResetHoldPointer();
+    ResetSignKPointer();
+    ReportCount = 0;
+    // Wide enough to leave the boxes of the hold and gesture modes: every mode is dragging.
+    for (int i = 0; i < 8; ++i) Report(1, 100 + 4 * i, 500);
+    uint32_t step = 0;
+    for (auto _ : state) {
+        Report(1, 200 + (step++ & 1023), 500);
+        benchmark::DoNotOptimize(PointX);
+    }
+    Report(0, 0, 0);
+    lpShare = nullptr;
+    SetPlatform(nullptr);
+}
+
+void BM_DragBasic(benchmark::State& state) {
+    Drag(state, 0, 0);
+}
+void BM_DragHold(benchmark::State& state) {
+    Drag(state, 0, 1);
+}
+void BM_DragSignK(benchmark::State& state) {
+    Drag(state, 1, 0);
+}
+
+BENCHMARK(BM_DragBasic);
+BENCHMARK(BM_DragHold);
+BENCHMARK(BM_DragSignK);
+
+}  // namespace
+}  // namespace padlink
+
+BENCHMARK_MAIN();

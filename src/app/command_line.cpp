@@ -1,0 +1,120 @@
+// Parsing of the program's own command line.
+#include "app/command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace padlink {
+
+namespace {
+
+// "--name=value" or "--name value"; returns 1 and the value when `arg` is this option.
+int TakeValue(const char* name, int argc, const char* const* argv, int* i, std::string* value,
+              std::string* error) {
+    const char* arg = argv[*i];
+    size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0) return 0;
+    if (arg[n] == '=') {
+        *value = arg + n + 1;
+    } else if (arg[n] == '\0') {
+        if (*i + 1 >= argc) {
+            *error = std::string(name) + " needs a value";
+            *value = "";
+            return 1;
+        }
+        *value = argv[++*i];
+    } else {
+        return 0;
+    }
+    if (value->empty()) *error = std::string(name) + " needs a value";
+    return 1;
+}
+
+bool ValidPort(const std::string& text) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    long port = std::strtol(text.c_str(), nullptr, 10);
+    return port >= 1 && port <= 65535;
+}
+
+bool ValidSensor(const std::string& sensor) {
+    if (sensor == "hid") return true;
+    if (sensor.rfind("tcp:", 0) != 0) return false;
+    size_t colon = sensor.rfind(':');
+    return colon > 4 && ValidPort(sensor.substr(colon + 1));
+}
+
+bool ValidPointer(const std::string& pointer) {
+    return pointer == "auto" || pointer == "uinput" || pointer == "xtest" || pointer == "none";
+}
+
+}  // namespace
+
+int ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
+    *out = CommandLine{};
+    bool sensorGiven = false;
+    for (int i = 1; i < argc && out->error.empty(); ++i) {
+        const char* arg = argv[i];
+        std::string value;
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            out->help = true;
+        } else if (std::strcmp(arg, "--version") == 0) {
+            out->version = true;
+        } else if (std::strcmp(arg, "--simulate") == 0) {
+            out->simulate = true;
+        } else if (std::strncmp(arg, "--simulate=", 11) == 0) {
+            out->simulate = true;
+            out->simulateScript = arg + 11;
+            if (out->simulateScript.empty()) out->error = "--simulate= needs a script file";
+        } else if (TakeValue("--sensor", argc, argv, &i, &value, &out->error)) {
+            if (out->error.empty() && !ValidSensor(value))
+                out->error = "--sensor takes hid or tcp:HOST:PORT, not '" + value + "'";
+            out->sensor = value;
+            sensorGiven = true;
+        } else if (TakeValue("--pointer", argc, argv, &i, &value, &out->error)) {
+            if (out->error.empty() && !ValidPointer(value))
+                out->error = "--pointer takes auto, uinput, xtest or none, not '" + value + "'";
+            out->pointer = value;
+        } else if (TakeValue("--trace", argc, argv, &i, &value, &out->error)) {
+            out->trace = value;
+        } else if (TakeValue("--config-dir", argc, argv, &i, &value, &out->error)) {
+            out->configDir = value;
+        } else {
+            out->error = std::string("unknown option '") + arg + "'";
+        }
+    }
+    if (out->error.empty() && out->simulate) {
+        if (sensorGiven) out->error = "--simulate and --sensor cannot be used together";
+        out->sensor = "sim";
+    }
+    return out->error.empty() ? 1 : 0;
+}
+
+const char* UsageText() {
+    return "Usage: padlink [OPTION]...\n"
+           "Pointer driver for the camera-based pen sensor. Without options it looks for the\n"
+           "sensor over HID and runs until the sensor goes away.\n"
+           "\n"
+           "  --simulate[=SCRIPT]      use the built-in simulated sensor; SCRIPT is a pen script\n"
+           "                           (without one, a demonstration script runs)\n"
+           "  --sensor hid|tcp:HOST:PORT\n"
+           "                           where the sensor is: HID (default) or a TCP connection\n"
+           "                           to a sensor server such as padlink-sim\n"
+           "  --pointer auto|uinput|xtest|none\n"
+           "                           how pointer input reaches the desktop (default auto:\n"
+           "                           uinput when possible, else XTest, else none)\n"
+           "  --trace FILE|-           write every effect of the driver as one line to FILE\n"
+           "                           (- for standard output)\n"
+           "  --config-dir DIR         read HW.txt, Product_Def.dat and cam.dat from DIR\n"
+           "                           instead of the folder of the executable\n"
+           "  --help                   show this text and exit\n"
+           "  --version                show the version and exit\n";
+}
+
+const char* VersionText() {
+    return "padlink 1.0.0\n";
+}
+
+}  // namespace padlink

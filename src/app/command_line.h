@@ -1,0 +1,28 @@
+// The program's own command line: options of this port; without any, the driver as specified.
+#pragma once
+
+#include <string>
+
+namespace padlink {
+
+struct CommandLine {
+    bool simulate = false;       // the built-in simulated sensor
+    std::string simulateScript;  // its pen script file, empty for the built-in demo script
+    std::string sensor = "hid";  // "hid", "tcp:HOST:PORT", or "sim" with --simulate
+    std::string pointer = "auto";
+    std::string trace;  // file for the trace, "-" for standard output, empty for none
+    std::string configDir;
+    bool help = false;
+    bool version = false;
+    std::string error;  // what was wrong when parsing failed
+};
+
+// Returns 1 and fills `out`, or 0 with `out->error` set for a person to read.
+int ParseCommandLine(int argc, const char* const* argv, CommandLine* out);
+
+// The text of --help.
+const char* UsageText();
+// The text of --version.
+const char* VersionText();
+
+}  // namespace padlink

@@ -1,0 +1,11 @@
+// The entry of pointer output: one call per report, in the mode the shared block selects.
+#pragma once
+
+namespace padlink {
+
+// Passes the report on to the gesture mode when SignKMode is set, else to the hold mode when
+// HoldMode is set, else to the default mode. present is 1 when PointX, PointY hold a usable
+// point. The selection is read on every call; each mode keeps its own state across changes.
+void PointerInput(int present);
+
+}  // namespace padlink

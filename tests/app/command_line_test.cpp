@@ -1,0 +1,84 @@
+// The program's own command line.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace padlink::test {
+namespace {
+
+struct Parsed {
+    int ok;
+    CommandLine line;
+};
+
+Parsed Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "padlink");
+    Parsed p;
+    p.ok = ParseCommandLine(static_cast<int>(args.size()), args.data(), &p.line);
+    return p;
+}
+
+TEST(CommandLineTest, NoOptionsIsTheDriverOverHid) {
+    Parsed p = Parse({});
+    ASSERT_EQ(p.ok, 1);
+    EXPECT_EQ(p.line.sensor, "hid");
+    EXPECT_EQ(p.line.pointer, "auto");
+    EXPECT_FALSE(p.line.simulate);
+    EXPECT_TRUE(p.line.trace.empty());
+}
+
+TEST(CommandLineTest, EveryOptionInBothForms) {
+    Parsed p = Parse({"--sensor=tcp:127.0.0.1:7000", "--pointer", "xtest", "--trace", "-",
+                      "--config-dir=/etc/padlink"});
+    ASSERT_EQ(p.ok, 1) << p.line.error;
+    EXPECT_EQ(p.line.sensor, "tcp:127.0.0.1:7000");
+    EXPECT_EQ(p.line.pointer, "xtest");
+    EXPECT_EQ(p.line.trace, "-");
+    EXPECT_EQ(p.line.configDir, "/etc/padlink");
+}
+
+TEST(CommandLineTest, SimulateTakesAnOptionalScriptAndSelectsTheSimulatedSensor) {
+    Parsed plain = Parse({"--simulate"});
+    ASSERT_EQ(plain.ok, 1);
+    EXPECT_TRUE(plain.line.simulate);
+    EXPECT_EQ(plain.line.sensor, "sim");
+    EXPECT_TRUE(plain.line.simulateScript.empty());
+    Parsed script = Parse({"--simulate=pen.txt"});
+    ASSERT_EQ(script.ok, 1);
+    EXPECT_EQ(script.line.simulateScript, "pen.txt");
+}
+
+TEST(CommandLineTest, BadInputIsRefusedWithAMessage) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--sensor", "usb"}, "--sensor takes hid or tcp:HOST:PORT, not 'usb'"},
+        {{"--sensor", "tcp:host"}, "--sensor takes hid or tcp:HOST:PORT, not 'tcp:host'"},
+        {{"--sensor", "tcp:host:0"}, "--sensor takes hid or tcp:HOST:PORT, not 'tcp:host:0'"},
+        {{"--sensor", "tcp:host:70000"},
+         "--sensor takes hid or tcp:HOST:PORT, not 'tcp:host:70000'"},
+        {{"--pointer", "mouse"}, "--pointer takes auto, uinput, xtest or none, not 'mouse'"},
+        {{"--trace"}, "--trace needs a value"},
+        {{"--config-dir="}, "--config-dir needs a value"},
+        {{"--simulate="}, "--simulate= needs a script file"},
+        {{"--simulate", "--sensor", "hid"}, "--simulate and --sensor cannot be used together"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse(c.args);
+        EXPECT_EQ(p.ok, 0) << c.error;
+        EXPECT_EQ(p.line.error, c.error);
+    }
+}
+
+TEST(CommandLineTest, HelpAndVersion) {
+    EXPECT_TRUE(Parse({"--help"}).line.help);
+    EXPECT_TRUE(Parse({"--version"}).line.version);
+}
+
+}  // namespace
+}  // namespace padlink::test

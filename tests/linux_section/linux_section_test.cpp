@@ -1,0 +1,192 @@
+// The POSIX shared section and the instance lock of the Linux backend, between real processes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "forked_child.h"
+#include "platform/linux/linux_platform.h"
+#include "support/temp_dir.h"
+
+namespace padlink::test {
+namespace {
+
+constexpr size_t kSize = 16384;
+
+LinuxOptions Quiet() {
+    LinuxOptions options;
+    options.debugToStderr = false;
+    return options;
+}
+
+// The bytes of the section file as any process of the user sees them, without a lock.
+std::string FileBytes(const std::string& path) {
+    std::string bytes;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    close(fd);
+    return bytes;
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+bool AllBytesAre(const void* view, uint8_t value) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(view);
+    for (size_t i = 0; i < kSize; ++i) {
+        if (bytes[i] != value) return false;
+    }
+    return true;
+}
+
+// A start that finds the section absent and creates it: zero, the right size and owner only
+// (whatever the umask).
+void ExpectAbsentThenCreatedFresh(const TestSectionName& name) {
+    LinuxPlatform plat(Quiet());
+    EXPECT_EQ(plat.OpenSection(name.Name(), kSize), nullptr);
+    mode_t previous = umask(0);
+    void* view = plat.CreateSection(name.Name(), kSize);
+    umask(previous);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(AllBytesAre(view, 0));
+    EXPECT_EQ(Mode(name.ShmPath()), 0600u);
+    EXPECT_EQ(FileBytes(name.ShmPath()).size(), kSize);
+}
+
+// A child that creates the section, fills it with `fill` and waits until released.
+int HoldSection(ForkedChild& self, const char* name, uint8_t fill) {
+    LinuxPlatform plat(Quiet());
+    void* view = plat.CreateSection(name, kSize);
+    if (view == nullptr) return 2;
+    std::memset(view, fill, kSize);
+    self.ReadyThenWait();
+    return 0;
+}
+
+TEST(LinuxSection, ASectionLeftByAKilledHolderIsStaleAndTakenOverZeroed) {
+    TestSectionName name;
+    ForkedChild holder([&](ForkedChild& self) { return HoldSection(self, name.Name(), 0x5A); });
+    ASSERT_TRUE(holder.WaitReady());
+    holder.Kill();
+    EXPECT_EQ(holder.Wait(), 128 + SIGKILL);
+    // The section outlives its holder, bytes and all.
+    ASSERT_EQ(FileBytes(name.ShmPath()), std::string(kSize, '\x5A'));
+
+    ExpectAbsentThenCreatedFresh(name);
+}
+
+TEST(LinuxSection, ASectionHeldByALiveProcessIsOpenedAsItIs) {
+    TestSectionName name;
+    ForkedChild holder([&](ForkedChild& self) {
+        LinuxPlatform plat(Quiet());
+        auto* view = static_cast<uint8_t*>(plat.CreateSection(name.Name(), kSize));
+        if (view == nullptr) return 2;
+        std::memset(view, 0x33, kSize);
+        self.ReadyThenWait();
+        return view[100] == 0x77 ? 0 : 3;  // what the other process wrote
+    });
+    ASSERT_TRUE(holder.WaitReady());
+
+    LinuxPlatform plat(Quiet());
+    auto* view = static_cast<uint8_t*>(plat.OpenSection(name.Name(), kSize));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(AllBytesAre(view, 0x33));
+    // Creating a section that a live process holds takes it as it is, never zeroed.
+    auto* created = static_cast<uint8_t*>(plat.CreateSection(name.Name(), kSize));
+    ASSERT_NE(created, nullptr);
+    EXPECT_TRUE(AllBytesAre(created, 0x33));
+    EXPECT_EQ(Mode(name.ShmPath()), 0600u);
+
+    view[100] = 0x77;
+    holder.Release();
+    EXPECT_EQ(holder.Wait(), 0);
+}
+
+TEST(LinuxSection, ASectionThatNeverExistedIsAbsentAndCreatedOwnerOnly) {
+    TestSectionName name;
+    ExpectAbsentThenCreatedFresh(name);
+}
+
+// A stale section that someone left readable by others becomes owner only when taken over.
+TEST(LinuxSection, AStaleSectionOpenToOthersIsTakenOverOwnerOnly) {
+    TestSectionName name;
+    mode_t previous = umask(0);
+    int fd = shm_open(("/" + std::string(name.Name())).c_str(), O_RDWR | O_CREAT, 0666);
+    umask(previous);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 100), 0);  // too small, too
+    close(fd);
+    ASSERT_EQ(Mode(name.ShmPath()), 0666u);
+    ExpectAbsentThenCreatedFresh(name);
+}
+
+// The instance lock lives in the runtime folder; each test gets its own.
+class InstanceLockTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_RUNTIME_DIR");
+        hadOld_ = old != nullptr;
+        if (hadOld_) old_ = old;
+        setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadOld_) {
+            setenv("XDG_RUNTIME_DIR", old_.c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+
+    // A child that takes the lock and holds it until released.
+    static int HoldLock(ForkedChild& self, const char* name) {
+        LinuxPlatform plat(Quiet());
+        if (!plat.AcquireInstanceLock(name)) return 2;
+        self.ReadyThenWait();
+        return 0;
+    }
+
+    // In a child of its own: 0 when the lock was had, 1 when refused.
+    static int TryLockInChild(const char* name) {
+        ForkedChild child([&](ForkedChild&) {
+            LinuxPlatform plat(Quiet());
+            return plat.AcquireInstanceLock(name) ? 0 : 1;
+        });
+        return child.Wait();
+    }
+
+    TempDir runtime_;
+    bool hadOld_ = false;
+    std::string old_;
+};
+
+TEST_F(InstanceLockTest, ASecondHolderIsRefusedWhileTheFirstLives) {
+    const std::string name = "padlink-test-" + std::to_string(getpid());
+    ForkedChild first([&](ForkedChild& self) { return HoldLock(self, name.c_str()); });
+    ASSERT_TRUE(first.WaitReady());
+    EXPECT_EQ(TryLockInChild(name.c_str()), 1);
+    first.Release();
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(TryLockInChild(name.c_str()), 0);
+}
+
+TEST_F(InstanceLockTest, AKilledHolderLeavesNoLockBehind) {
+    const std::string name = "padlink-test-" + std::to_string(getpid());
+    ForkedChild first([&](ForkedChild& self) { return HoldLock(self, name.c_str()); });
+    ASSERT_TRUE(first.WaitReady());
+    first.Kill();
+    first.Wait();
+    EXPECT_EQ(TryLockInChild(name.c_str()), 0);
+}
+
+}  // namespace
+}  // namespace padlink::test

@@ -1,0 +1,165 @@
+// Reading HW.txt: every row, the scaling, the debug lines, and files that are short or odd.
+#include "settings/hw_settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings_fixture.h"
+
+namespace padlink::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// One row of a test HW.txt: its label, the value as written and the value it must be stored as.
+struct Row {
+    const char* label;
+    const char* text;
+    double stored;
+    std::function<double()> get;
+};
+
+std::vector<Row> Rows() {
+    return {
+        {"R_Start", "210", 210, [] { return R_Start; }},
+        {"H", "1240", 1240, [] { return H; }},
+        {"R_Mode", "2a", 0x2a, [] { return R_Mode; }},
+        {"BuffThr", "90", 90, [] { return BuffThr; }},
+        {"R", "3", 300, [] { return R; }},
+        {"bwuse", "1", 1, [] { return bwuse; }},
+        {"maxW", "20", 20, [] { return maxW; }},
+        {"PreSet", "2", 2, [] { return PreSet; }},
+        {"V", "3", 3, [] { return V; }},
+        {"Side", "4", 4, [] { return Side; }},
+        {"CalAlg", "5", 5, [] { return CalAlg; }},
+        {"dL", "-6", -6, [] { return dL; }},
+        {"dR", "7", 7, [] { return dR; }},
+        {"dT", "8", 8, [] { return dT; }},
+        {"dB", "9", 9, [] { return dB; }},
+        {"maxOn", "4", 200, [] { return maxOn; }},
+        {"BeepOn", "0.5", 0.5, [] { return BeepOn; }},
+        {"DotOn", "0", 0, [] { return DotOn; }},
+        {"spX", "2.5", 2.5, [] { return spX; }},
+        {"spY", "-1.25", -1.25, [] { return spY; }},
+        {"moveThr", "11", 11, [] { return ShareLoad(lpShare->moveThr); }},
+        {"Spare22", "12", 12, [] { return ShareLoad(lpShare->Spare22); }},
+        {"VInfo", "13", 13, [] { return ShareLoad(lpShare->VInfo); }},
+        {"Bar", "0", 0, [] { return Bar; }},
+        {"HoldMode", "1", 1, [] { return ShareLoad(lpShare->HoldMode); }},
+        {"SignKMode", "1", 1, [] { return ShareLoad(lpShare->SignKMode); }},
+        {"Spare27", "27", 27, [] { return Spare27; }},
+        {"Spare28", "28", 28, [] { return Spare28; }},
+        {"Spare29", "29", 29, [] { return Spare29; }},
+        {"vendorID", "1d57", 0x1d57, [] { return vendorID; }},
+        {"productID", "ac01", 0xac01, [] { return productID; }},
+    };
+}
+
+class HwSettingsTest : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        // Fields of the block keep what the companion put there until HW.txt says otherwise.
+        share().moveThr = 71, share().Spare22 = 72, share().VInfo = 73;
+        share().HoldMode = 74, share().SignKMode = 75;
+    }
+
+    // The HW.txt text of the rows, `labelOf` giving each row's label.
+    static std::string Text(const std::vector<Row>& rows,
+                            const std::function<std::string(const Row&)>& labelOf) {
+        std::string text;
+        for (const Row& row : rows) text += labelOf(row) + " " + row.text + "\r\n";
+        return text;
+    }
+
+    std::vector<double> Stored() {
+        std::vector<double> out;
+        for (const Row& row : Rows()) out.push_back(row.get());
+        return out;
+    }
+};
+
+TEST_F(HwSettingsTest, ReadsEveryRowAndPutsTheFourInfoLines) {
+    dir_.Write("HW.txt", Text(Rows(), [](const Row& row) { return std::string(row.label); }));
+    EXPECT_EQ(ReadHwSettings(), 1);
+    for (const Row& row : Rows()) EXPECT_EQ(row.get(), row.stored) << row.label;
+    EXPECT_THAT(
+        plat().Events(),
+        ElementsAre(
+            "debug CheckHW:", "debug " + Beside("HW.txt"), "debug " + Beside("refN.txt"),
+            "debug " + Beside("abc.dat"), "debug " + Beside("scw_cal.dat"),
+            "debug Debug information. Glidex system. ------- GlidexHID_V2.2.0.6 -------- .\\n",
+            "debug \\nHW info: R_Start=210,H=1240,R_Mode=2a BuffThr=90,Side=4,dL=-6 dR=7 dT=8 "
+            "dB=9 BeepOn=0.500000, DotOn=0 moveThr=11",
+            "debug R=300 bwuse=1 maxW=20 PreSet=2 V=3 Side=4 CalAlg=5 maxOn=200",
+            "debug spX=2.500000,spY=-1.250000, VInfo=13, Bar=0",
+            "debug -- vendorID=1d57, productID=ac01"));
+}
+
+// Only the order of the rows counts: any word will do as a label, however long, and line breaks
+// are blanks like any other.
+TEST_F(HwSettingsTest, LabelsAreIgnoredWhateverTheyAre) {
+    const std::vector<std::function<std::string(const Row&)>> labelings = {
+        [](const Row&) { return std::string("x"); },
+        [](const Row&) { return std::string(1999, 'a'); },
+        [](const Row&) { return std::string(2000, 'b'); },
+        [](const Row& row) { return std::string(5000, 'c') + row.label; },
+        [](const Row&) { return std::string("label\n\n\t"); },
+    };
+    for (size_t i = 0; i < labelings.size(); ++i) {
+        ResetHwSettings();
+        dir_.Write("HW.txt", Text(Rows(), labelings[i]));
+        ReadHwSettings();
+        for (const Row& row : Rows())
+            EXPECT_EQ(row.get(), row.stored) << row.label << " case " << i;
+    }
+}
+
+TEST_F(HwSettingsTest, StopsAtTheFirstValueItCannotRead) {
+    const std::vector<Row> rows = Rows();
+    // Row indexes of the first bad value: a decimal, the scaled R, the float BeepOn, a block
+    // field, a hexadecimal id.
+    for (size_t bad : {0u, 4u, 16u, 20u, 29u}) {
+        for (bool truncated : {false, true}) {
+            ResetHwSettings();
+            const std::vector<double> before = Stored();
+            std::string text;
+            for (size_t i = 0; i < bad; ++i)
+                text += std::string(rows[i].label) + " " + rows[i].text + "\n";
+            text += std::string(rows[bad].label) + (truncated ? "" : " oops");
+            // Rows after the bad one are well formed; they must still not be taken.
+            if (!truncated) {
+                for (size_t i = bad + 1; i < rows.size(); ++i)
+                    text += std::string(" ") + rows[i].label + " " + rows[i].text;
+            }
+            dir_.Write("HW.txt", text);
+            EXPECT_EQ(ReadHwSettings(), 1);
+            const std::vector<double> after = Stored();
+            for (size_t i = 0; i < rows.size(); ++i) {
+                EXPECT_EQ(after[i], i < bad ? rows[i].stored : before[i])
+                    << rows[i].label << ", bad row " << bad << (truncated ? " (end)" : " (oops)");
+            }
+        }
+    }
+}
+
+TEST_F(HwSettingsTest, WithoutTheFileTheMessageBoxShowsAndNothingChanges) {
+    maxW = 33;  // a value from an earlier connection stays
+    const std::vector<double> before = Stored();
+    EXPECT_EQ(ReadHwSettings(), 1);
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(BeepOn, 1.0f);
+    const std::vector<std::string> events = plat().Events();
+    ASSERT_EQ(events.size(), 7u);
+    EXPECT_EQ(events[5],
+              "debug Debug information. Glidex system. ------- GlidexHID_V2.2.0.6 -------- .\\n");
+    EXPECT_EQ(events[6],
+              "msgbox Orvane Driver\tCannot open HW.txt for scale reading. Using default values.");
+}
+
+}  // namespace
+}  // namespace padlink::test

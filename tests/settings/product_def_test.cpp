@@ -1,0 +1,102 @@
+// Reading Product_Def.dat: the file's geometry, the defaults by device, and geometry refused.
+#include "settings/product_def.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "settings_fixture.h"
+
+namespace padlink::test {
+namespace {
+
+class ProductDefTest : public SettingsTest {
+  protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        NodesU = 0, NodesV = 0, CellU = 1, CellV = 1;
+    }
+
+    void SetDevice(int32_t type, int32_t ver) {
+        share().Type = type;
+        share().Ver = ver;
+    }
+
+    std::string Geometry() const {
+        return std::to_string(NodesU) + "/" + std::to_string(NodesV) + " " + std::to_string(CellU) +
+               "/" + std::to_string(CellV);
+    }
+};
+
+TEST_F(ProductDefTest, WithoutTheFileTheDeviceChoosesTheGeometry) {
+    struct Case {
+        int32_t type, ver;
+        const char* geometry;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0x02, 0, "250/250 3/3", "debug Type= 2 Ver= 0 - 250/250  3/3"},
+        {0x02, 1, "338/350 3/2", "debug Type= 2 Ver= 1 - 338/350  3/2"},
+        {0x30, 0, "250/250 4/3", "debug Type=30 Ver= 0 - 250/250  4/3"},
+        {0x30, 2, "338/350 3/2", "debug Type=30 Ver= 2 - 338/350  3/2"},
+        {0x41, 7, "338/500 3/1", "debug Type=41 Ver= 7 - 338/500  3/1"},
+        {0x41, 0, "338/500 3/1", "debug Type=41 Ver= 0 - 338/500  3/1"},
+        {0x55, 0, "338/350 3/2", "debug Type=55 Ver= 0 - 338/350  3/2"},
+    };
+    for (const Case& c : cases) {
+        plat().ClearEvents();
+        SetDevice(c.type, c.ver);
+        ReadProductDef();
+        EXPECT_EQ(Geometry(), c.geometry) << std::hex << c.type << " " << c.ver;
+        EXPECT_EQ(plat().Events(), std::vector<std::string>{c.line});
+    }
+}
+
+TEST_F(ProductDefTest, TheFileOverridesTheDevice) {
+    SetDevice(0x41, 7);
+    dir_.Write("Product_Def.dat", "400 600\n2 5\n");
+    ReadProductDef();
+    EXPECT_EQ(Geometry(), "400/600 2/5");
+    EXPECT_EQ(plat().Events(), std::vector<std::string>{"debug Type=41 Ver= 7 - 400/600  2/5"});
+}
+
+TEST_F(ProductDefTest, GeometryOutsideTheTablesIsRefusedForTheDefaults) {
+    SetDevice(0x41, 7);
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"801 500 3 1", false}, {"338 801 3 1", false}, {"1 500 3 1", false},
+        {"338 1 3 1", false},   {"338 500 0 1", false}, {"338 500 3 -2", false},
+        {"-5 500 3 1", false},  {"800 800 1 1", true},  {"2 2 1 1", true},
+    };
+    for (const Case& c : cases) {
+        NodesU = 0, NodesV = 0, CellU = 1, CellV = 1;
+        plat().ClearEvents();
+        dir_.Write("Product_Def.dat", c.text);
+        ReadProductDef();
+        const std::vector<std::string> events = plat().Events();
+        if (c.taken) {
+            EXPECT_EQ(events.size(), 1u) << c.text;
+            EXPECT_NE(Geometry(), "338/500 3/1") << c.text;
+        } else {
+            EXPECT_EQ(Geometry(), "338/500 3/1") << c.text;
+            ASSERT_EQ(events.size(), 2u) << c.text;  // the refusal, then the geometry in use
+            EXPECT_EQ(events[1], "debug Type=41 Ver= 7 - 338/500  3/1");
+        }
+    }
+}
+
+// Half a geometry is no geometry: a short file counts as refused.
+TEST_F(ProductDefTest, AShortFileIsRefusedForTheDefaults) {
+    SetDevice(0x55, 0);
+    NodesU = 100, NodesV = 100, CellU = 4, CellV = 4;
+    dir_.Write("Product_Def.dat", "300 200 x 1");
+    ReadProductDef();
+    EXPECT_EQ(Geometry(), "338/350 3/2");
+    EXPECT_EQ(plat().Events().size(), 2u);
+}
+
+}  // namespace
+}  // namespace padlink::test
