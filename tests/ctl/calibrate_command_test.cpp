@@ -156,19 +156,13 @@ TEST_F(CalibrateTest, WaitFailsWhenTheDriverStopsInstead) {
 }
 
 TEST_F(CalibrateTest, WaitFailsWhenTheDriverProcessGoes) {
-    std::string name = UniqueSectionName();
-    ChildHolder driver(name);
+    ChildHolder driver(UniqueSectionName());
     ASSERT_TRUE(driver.Holding());
-    ctx_.sectionName = name;
-    std::thread ending([&driver] {
-        std::this_thread::sleep_for(milliseconds(250));
-        driver.Release();
-    });
+    ctx_.sectionName = driver.Name();
+    driver.ReleaseAfter(250);
     int code = CalibrateCommand(Ctx(), {"--grid", "4x3", "--side-space", "5", "--wait"});
-    ending.join();
     EXPECT_EQ(code, kExitNotRunning);
     EXPECT_NE(Err().find("the driver stopped before the calibration ended"), std::string::npos);
-    shm_unlink(("/" + name).c_str());
 }
 
 TEST_F(CalibrateTest, WaitGivesUpAfterItsTimeOutAndCtrlC) {

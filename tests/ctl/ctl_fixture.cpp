@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,7 +27,7 @@ std::string UniqueSectionName() {
     return "padlinkctl-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
-ChildHolder::ChildHolder(const std::string& sectionName) {
+ChildHolder::ChildHolder(const std::string& sectionName) : name_(sectionName) {
     int ready[2];
     int release[2];
     if (pipe(ready) != 0) return;
@@ -64,8 +65,17 @@ void ChildHolder::Release() {
     pid_ = -1;
 }
 
+void ChildHolder::ReleaseAfter(int ms) {
+    releaser_ = std::thread([this, ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        Release();
+    });
+}
+
 ChildHolder::~ChildHolder() {
+    if (releaser_.joinable()) releaser_.join();
     Release();
+    shm_unlink(("/" + name_).c_str());
 }
 
 void CtlTest::SetUp() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/share_block.h"
 #include "ctl/ctl_context.h"
@@ -30,17 +31,22 @@ class TempFolder {
 std::string UniqueSectionName();
 
 // A section held by a child process, as a driver in another process would hold it; Release()
-// ends the child, and with it the hold.
+// ends the child, and with it the hold. The section is removed at the end.
 class ChildHolder {
   public:
     explicit ChildHolder(const std::string& sectionName);
     ~ChildHolder();
     bool Holding() const { return pid_ > 0; }
+    const std::string& Name() const { return name_; }
     void Release();
+    // Releases from another thread after `ms`, while the test waits on the section.
+    void ReleaseAfter(int ms);
 
   private:
+    std::string name_;
     pid_t pid_ = -1;
     int releaseFd_ = -1;
+    std::thread releaser_;
 };
 
 class CtlTest : public ::testing::Test {

@@ -82,14 +82,11 @@ TEST_F(StatusTest, WithoutTheDriverSaysSoWithItsOwnExitCode) {
 }
 
 TEST_F(StatusTest, ASectionThatNobodyHoldsIsNoDriver) {
-    std::string name = UniqueSectionName();
-    {
-        ChildHolder driver(name);
-        ASSERT_TRUE(driver.Holding());
-    }  // the driver's process has ended; its section is left behind
-    ctx_.sectionName = name;
+    ChildHolder driver(UniqueSectionName());
+    ASSERT_TRUE(driver.Holding());
+    ctx_.sectionName = driver.Name();
+    driver.Release();  // the driver's process has ended; its section is left behind
     EXPECT_EQ(StatusCommand(Ctx(), {}), kExitNotRunning);
-    shm_unlink(("/" + name).c_str());
 }
 
 TEST_F(StatusTest, UnknownArgumentIsAUsageError) {

@@ -77,20 +77,14 @@ TEST_F(WatchTest, RedrawsOneLineInPlaceOnATerminal) {
 }
 
 TEST_F(WatchTest, EndsWhenTheDriverGoes) {
-    std::string name = UniqueSectionName();
-    ChildHolder driver(name);
+    ChildHolder driver(UniqueSectionName());
     ASSERT_TRUE(driver.Holding());
-    ctx_.sectionName = name;
-    std::thread ending([&driver] {
-        std::this_thread::sleep_for(milliseconds(150));
-        driver.Release();
-    });
+    ctx_.sectionName = driver.Name();
+    driver.ReleaseAfter(150);
     int code = WatchCommand(Ctx(), {"--interval", "20"});
-    ending.join();
     EXPECT_EQ(code, kExitNotRunning);
     EXPECT_NE(Out().find("driver gone"), std::string::npos);
     EXPECT_NE(Err().find("the driver has stopped"), std::string::npos);
-    shm_unlink(("/" + name).c_str());
 }
 
 TEST_F(WatchTest, RefusesWhatItCannotDo) {
