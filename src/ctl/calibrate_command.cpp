@@ -100,8 +100,7 @@ void WriteRequest(ShareBlock& block, const GridRequest& grid) {
     ShareStore(block.refNy, grid.rows);
     ShareStore(block.sideSpace, grid.sideSpace);
     // The driver takes the grid the moment it sees the request: the grid must be there first.
-    std::atomic_thread_fence(std::memory_order_release);
-    ShareStore(block.CalibF, 1);
+    std::atomic_ref<int32_t>(block.CalibF).store(1, std::memory_order_release);
 }
 
 enum class Phase { Waiting, Calibrating, Done };
