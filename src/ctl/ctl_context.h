@@ -28,8 +28,10 @@ struct CtlContext {
     std::string sectionName = kShareBlockName;
     // Set from outside (Ctrl-C) to end a command that waits.
     const std::atomic<bool>* stop = nullptr;
-    // Standard output is a terminal: watch redraws its line in place.
+    // Standard output is a terminal: watch redraws its line in place, cut to `columns` (0: no
+    // limit) so that it never wraps.
     bool terminal = false;
+    int columns = 0;
     // Where the calibration window is served; empty: "SCWCAL_WINDOW" in the runtime folder.
     std::string calWindowPath;
     // X display of the target window; empty: $DISPLAY.

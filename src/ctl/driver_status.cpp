@@ -129,10 +129,16 @@ std::string FormatStatusJson(const DriverStatus& s) {
 std::string FormatStatusLine(const DriverStatus& s) {
     const char* family = SensorFamily(s);
     std::string line = DriverStateText(s.DriverState);
-    line += " | sensor " + LinkText(s.LinkState);
+    if (s.LinkState == 1) {
+        line += " | link up";
+    } else if (s.LinkState == -1) {
+        line += " | link down";
+    } else {
+        line += Format(" | link %d", s.LinkState);
+    }
     if (family != nullptr) line += Format(" | %s 0x%02x v%d", family, s.Type, s.Ver);
-    line += Format(" | device 0x%02x | grid %dx%d side %d | pointer %s", s.DeviceCode, s.refNx,
-                   s.refNy, s.sideSpace, PointerModeName(s));
+    line += Format(" | code 0x%02x | grid %dx%d/%d | pointer %s", s.DeviceCode, s.refNx, s.refNy,
+                   s.sideSpace, PointerModeName(s));
     if (s.CalibF != 0) line += " | calibration requested";
     return line;
 }

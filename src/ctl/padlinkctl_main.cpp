@@ -1,5 +1,6 @@
 // padlinkctl: the companion tool of the Padlink driver (state, calibration, targets).
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -73,6 +74,8 @@ int main(int argc, char** argv) {
     CtlContext ctx{plat, std::cout, std::cerr};
     ctx.stop = &gStop;
     ctx.terminal = isatty(STDOUT_FILENO) != 0;
+    winsize size{};
+    if (ctx.terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) ctx.columns = size.ws_col;
     CatchStopSignals();
 
     if (command == "status") return StatusCommand(ctx, args);

@@ -57,7 +57,8 @@ int WatchCommand(const CtlContext& ctx, const CtlArgList& args) {
         std::string line = FormatStatusLine(ReadDriverStatus(*block));
         if (!there) line += " | driver gone";
         if (ctx.terminal) {
-            ctx.out << "\r\033[K" << line;
+            size_t width = ctx.columns > 1 ? static_cast<size_t>(ctx.columns - 1) : line.size();
+            ctx.out << "\r\033[K" << line.substr(0, width);
         } else if (line != last) {
             ctx.out << line << "\n";
         }

@@ -53,17 +53,16 @@ TEST_F(WatchTest, PrintsEachChangeOnANewLineWhenNotATerminal) {
     });
     EXPECT_EQ(code, kExitOk);
     const std::string running =
-        "Running | sensor connected | Mira 0x21 v3 | device 0x00 | grid 4x3 side 5 | pointer "
-        "default";
+        "Running | link up | Mira 0x21 v3 | code 0x00 | grid 4x3/5 | pointer default";
     const std::string calibrating =
-        "Calibrating | sensor connected | Mira 0x21 v3 | device 0x00 | grid 4x3 side 5 | pointer "
-        "default";
+        "Calibrating | link up | Mira 0x21 v3 | code 0x00 | grid 4x3/5 | pointer default";
     EXPECT_EQ(Out(), running + "\n" + running + " | calibration requested\n" + calibrating + "\n" +
                          running + "\n");
 }
 
 TEST_F(WatchTest, RedrawsOneLineInPlaceOnATerminal) {
     ctx_.terminal = true;
+    ctx_.columns = 30;
     int code = WatchWhile({"--interval=20"}, [this] {
         Hold();
         ShareStore(Block().DriverState, Calibrating);
@@ -71,8 +70,9 @@ TEST_F(WatchTest, RedrawsOneLineInPlaceOnATerminal) {
     });
     EXPECT_EQ(code, kExitOk);
     std::string out = Out();
-    EXPECT_EQ(out.rfind("\r\033[KRunning", 0), 0u) << out;
-    EXPECT_NE(out.find("\r\033[KCalibrating"), std::string::npos);
+    // Cut short of the terminal's width, so that it never wraps onto a second line.
+    EXPECT_EQ(out.rfind("\r\033[KRunning | link up | Mira 0x21\r", 0), 0u) << out;
+    EXPECT_NE(out.find("\r\033[KCalibrating | link up | Mira \r"), std::string::npos);
     EXPECT_EQ(out.find('\n'), out.size() - 1);  // one line, finished when watching ends
 }
 
