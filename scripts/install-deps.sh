@@ -5,7 +5,7 @@ set -euo pipefail
 
 sets=("${@:-build}")
 packages=(cmake ninja-build g++ pkg-config libhidapi-dev libudev-dev libevdev-dev libx11-dev
-          libxtst-dev libxrandr-dev libdrm-dev)
+          libxext-dev libxtst-dev libxrandr-dev libdrm-dev)
 for set in "${sets[@]}"; do
     case "$set" in
         build) ;;

@@ -49,4 +49,18 @@ inline constexpr int E4BlockSize = 64;
 inline constexpr int CalRecordSize = 256;
 inline constexpr int SenseBlockSize = 640;
 
+// The sensor image: rows (u) below the family's limit, 320 sensing-window columns of two v
+// units each. The window travels in rows divided by the family's scale.
+inline constexpr int RowLimitZeto = 1000;
+inline constexpr int RowLimitMira = 750;
+inline constexpr int SenseScaleZeto = 4;
+inline constexpr int SenseScaleMira = 3;
+inline constexpr int SenseColumns = 320;
+
+// The family of a sensor type: below this in the high nibble is the Mira family.
+inline constexpr int MiraTypeBelow = 0x30;
+inline constexpr bool IsMiraType(int type) {
+    return (type & 0xF0) < MiraTypeBelow;
+}
+
 }  // namespace padlink::fw

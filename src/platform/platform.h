@@ -41,6 +41,7 @@ enum class HidReadResult {
 // What the user-interface thread's loop calls back into. Every callback runs on that thread.
 struct UiHandlers {
     void* context = nullptr;
+    void (*onInit)(void* context) = nullptr;  // first, when the (hidden) dialog is created
     void (*onTimer)(void* context) = nullptr;  // the send timer, when started
     // A device-interface notification of the HID class, by its event code (0x8004 removal
     // complete, 0x8000 arrival, 0x8003 remove pending, 0x0017 query change config,

@@ -20,6 +20,9 @@ class SimSensor {
     virtual void AdvanceTo(uint64_t nowMs) = 0;
     // Takes the oldest input report that is waiting; false when none is.
     virtual bool PopReport(uint8_t report[9]) = 0;
+    // A new host has connected (a new client of the TCP server, a new open): the sensor starts
+    // as from power-up, with half-received commands and unread reports dropped. Its flash stays.
+    virtual void Reconnect() {}
 };
 
 }  // namespace padlink::sim

@@ -41,7 +41,7 @@ class CapturingLinux : public LinuxPlatform {
   private:
     static LinuxOptions Options(int timeoutMs) {
         LinuxOptions o;
-        o.calWindowWaitMs = timeoutMs;
+        o.calWindowMs = timeoutMs;
         return o;
     }
     std::mutex mutex_;

@@ -25,8 +25,7 @@ bool LinuxPlatform::FindCalWindow() {
 void LinuxPlatform::SendCalMessage(int message, int wParam, int lParam) {
     std::lock_guard<std::mutex> lock(gWindowMutex);
     if (gWindowFd < 0) return;
-    CalSendResult result =
-        SendCalWire(gWindowFd, {message, wParam, lParam}, options_.calWindowWaitMs);
+    CalSendResult result = SendCalWire(gWindowFd, {message, wParam, lParam}, options_.calWindowMs);
     if (result == CalSendResult::Answered) return;
     CloseCalSocket(gWindowFd);
     gWindowFd = -1;

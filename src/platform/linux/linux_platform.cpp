@@ -7,8 +7,13 @@
 
 namespace padlink {
 
-LinuxPlatform::LinuxPlatform(LinuxOptions options) : options_(std::move(options)) {}
-LinuxPlatform::~LinuxPlatform() = default;
+LinuxPlatform::LinuxPlatform(LinuxOptions options) : options_(std::move(options)) {
+    OpenPointer();
+}
+LinuxPlatform::~LinuxPlatform() {
+    ClosePointer();
+    CloseScreen();
+}
 
 std::string RuntimeDir() {
     const char* dir = std::getenv("XDG_RUNTIME_DIR");

@@ -9,12 +9,14 @@
 namespace padlink {
 
 struct LinuxOptions {
-    std::string configDir;         // stands for the folder of the executable when not empty
-    std::string sensor = "hid";    // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
-    std::string simulateScript;    // pen script of the in-process sensor
-    std::string pointer = "auto";  // "auto", "uinput", "xtest" or "none"
-    bool debugToStderr = true;     // debug output lines also go to standard error
-    int calWindowWaitMs = 3000;    // longest wait for the calibration window to answer
+    std::string configDir;       // stands for the folder of the executable when not empty
+    std::string sensor = "hid";  // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
+    std::string simulateScript;  // pen script of the in-process sensor
+    // "auto", "uinput", "xtest" or "none". Tools and tests that only need other services keep
+    // "none", so that constructing a backend never creates a virtual pointer by itself.
+    std::string pointer = "none";
+    bool debugToStderr = true;  // debug output lines also go to standard error
+    int calWindowMs = 3000;     // longest wait for the calibration window to answer
 };
 
 class LinuxPlatform : public Platform {
@@ -54,6 +56,13 @@ class LinuxPlatform : public Platform {
     [[noreturn]] void ExitProcess(int code) override;
 
   private:
+    // The pointer of `options_.pointer`, made ready at construction so that the desktop has
+    // taken up a new virtual device long before the first touch.
+    void OpenPointer();
+    void ClosePointer();
+    // Takes the targets off the screen and lets go of the display.
+    void CloseScreen();
+
     LinuxOptions options_;
 };
 

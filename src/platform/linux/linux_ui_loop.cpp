@@ -80,6 +80,7 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
     int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     udev_monitor* monitor = OpenHidrawMonitor();
     int udevFd = monitor != nullptr ? udev_monitor_get_fd(monitor) : -1;
+    if (handlers.onInit != nullptr) handlers.onInit(handlers.context);
 
     for (;;) {
         pollfd fds[3] = {{TimerFd(), POLLIN, 0}, {signalFd, POLLIN, 0}, {udevFd, POLLIN, 0}};

@@ -1,0 +1,30 @@
+// The calibration record kept in the sensor, and the active calibration it installs.
+#pragma once
+
+#include <cstdint>
+
+namespace padlink {
+
+inline constexpr int kMaxCalPoints = 49;
+inline constexpr int kCalRecordBytes = 256;
+
+// The grid the shared block falls back to when a record is refused, and the one the reference
+// grid lays out when the requested one cannot be laid out.
+inline constexpr int kFallbackRefNx = 4;
+inline constexpr int kFallbackRefNy = 3;
+inline constexpr int kFallbackSideSpace = 5;
+
+// Sensor u and v of each reference point, row-major (point k = row * refNx + column).
+extern double UlB[kMaxCalPoints];
+extern double VlB[kMaxCalPoints];
+
+// Writes a complete record (fill 0x6F, grid bytes, u then v values) into `out`.
+void PackCalRecord(int columns, int rows, int sideSpace, const double* u, const double* v,
+                   uint8_t out[kCalRecordBytes]);
+
+// Installs the record as the active calibration: 1 when accepted, 0 when its grid was refused
+// (the shared block then holds the fallback grid 4 x 3, sideSpace 5). `channel` only names it in
+// the debug lines.
+int UnpackCalRecord(const uint8_t record[kCalRecordBytes], char channel);
+
+}  // namespace padlink

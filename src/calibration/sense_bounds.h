@@ -1,0 +1,26 @@
+// The sensing boundary table: for each column of the sensor image, the rows the screen covers.
+#pragma once
+
+namespace padlink {
+
+inline constexpr int kSenseColumns = 320;
+
+extern int SenseRowLow[kSenseColumns];
+extern int SenseRowHigh[kSenseColumns];
+
+// The outline of the screen, one percent larger on every side, in reference units: x0 to x1 by
+// y0 to y1.
+struct ScreenOutline {
+    int x0, x1, y0, y1;
+};
+ScreenOutline EnlargedScreenOutline();
+
+// Maps the outline of the screen, one percent larger on every side, into sensor space through
+// the forward model and keeps the lowest and highest row seen in each column. Needs a completed
+// BuildMaps and CalcRefXY.
+void BuildSenseBounds();
+
+// Opens every column fully: rows 0 to the family's limit.
+void ResetSenseBounds();
+
+}  // namespace padlink

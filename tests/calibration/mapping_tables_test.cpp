@@ -1,0 +1,153 @@
+// Building the mapping tables and searching the forward model.
+#include "calibration/mapping_tables.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "../../bench/literal_build.h"
+#include "calibration/screen_search.h"
+#include "support/recording_fixture.h"
+
+namespace padlink::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class MappingTablesTest : public RecordingTest {
+  protected:
+    // Every reference point seen at its own position in reference units.
+    void IdentityCalibration() {
+        plat().SetScreenSize(1024, 768);
+        share().refNx = 4;
+        share().refNy = 3;
+        share().sideSpace = 5;
+        CalcRefXY();
+        for (int r = 0; r < refNy; ++r) {
+            for (int c = 0; c < refNx; ++c) {
+                UlB[r * refNx + c] = RefUnitX[c];
+                VlB[r * refNx + c] = RefUnitY[r];
+            }
+        }
+    }
+    // A forward model given position by position, with the search's tables derived from it.
+    template <typename F>
+    void SetForwardModel(F model) {
+        for (int a = 0; a < kFwdW; ++a) {
+            for (int b = 0; b < kFwdH; ++b) model(a, b, &FwdU[a][b], &FwdV[a][b]);
+        }
+        BuildSearchTables();
+    }
+    void Nearest(double u, double v, double* x, double* y) { NearestScreenPoint(u, v, x, y); }
+};
+
+TEST_F(MappingTablesTest, IdentityCalibrationMapsNodesOntoThemselvesUpToTheBorder) {
+    IdentityCalibration();
+    NodesU = 12;  // u = 0, 100, ... 1100
+    NodesV = 9;   // v = 0, 100, ... 800
+    CellU = 100;
+    CellV = 100;
+    BuildMaps();
+    EXPECT_THAT(Only("debug"),
+                testing::IsSupersetOf({"debug CTB: 11", "debug 12", "debug 13", "debug 14"}));
+    for (int a = 0; a < kFwdW; a += 7) {
+        for (int b = 0; b < kFwdH; b += 5) {
+            ASSERT_NEAR(FwdU[a][b], a - 30, 1e-9) << a << "," << b;
+            ASSERT_NEAR(FwdV[a][b], b - 30, 1e-9) << a << "," << b;
+        }
+    }
+    for (int i = 0; i < NodesU; ++i) {
+        for (int j = 0; j < NodesV; ++j) {
+            EXPECT_EQ(MapX[i][j], i < 11 ? i * 100.0 : 1053.0) << i << "," << j;
+            EXPECT_EQ(MapY[i][j], j < 8 ? j * 100.0 : 797.0) << i << "," << j;
+        }
+    }
+    EXPECT_EQ(GridU[11], 1100.0);
+    EXPECT_EQ(ForwardU(-30, 797), FwdU[0][827]);
+    EXPECT_EQ(ForwardV(1053, -30), FwdV[1083][0]);
+}
+
+TEST_F(MappingTablesTest, TiesGoToThePositionMetFirstInPassOrder) {
+    struct Case {
+        const char* name;
+        double u, v;
+        double x, y;
+    };
+    // Predictions are the positions themselves; targets half way between positions tie.
+    SetForwardModel([](int a, int b, double* u, double* v) { *u = a, *v = b; });
+    const Case exact[] = {
+        {"between four positions", 100.5, 200.5, 70, 170},
+        {"tie in the middle pass, then in the fine pass", 100, 202.5, 70, 172},
+        {"outside the model", 2000, -40, 1053, -30},
+    };
+    for (const Case& c : exact) {
+        SCOPED_TRACE(c.name);
+        double x, y;
+        Nearest(c.u, c.v, &x, &y);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+    }
+    // Everything at distance 0: the very first coarse position wins and is never replaced.
+    SetForwardModel([](int, int, double* u, double* v) { *u = 7.0, *v = 7.0; });
+    double x, y;
+    Nearest(7.0, 7.0, &x, &y);
+    EXPECT_EQ(x, -30);
+    EXPECT_EQ(y, -30);
+}
+
+TEST_F(MappingTablesTest, NothingNearerThanTheStartDistanceLeavesTheStartPosition) {
+    SetForwardModel([](int a, int b, double* u, double* v) { *u = 1e6 + a, *v = b; });
+    double x, y;
+    Nearest(0, 0, &x, &y);
+    EXPECT_EQ(x, 482);
+    EXPECT_EQ(y, 354);
+    // Just below the start distance counts.
+    SetForwardModel([](int a, int b, double* u, double* v) { *u = 99998.0 + a, *v = b; });
+    Nearest(0, 0, &x, &y);
+    EXPECT_EQ(x, -30);
+    EXPECT_EQ(y, -30);
+}
+
+// The fast build against the plain one, element by element, on geometries small enough for a
+// test. Both grids need every node of the fast search (two, seven and five columns).
+TEST_F(MappingTablesTest, FastBuildEqualsThePlainBuildElementByElement) {
+    struct Case {
+        int nodesU, nodesV, cellU, cellV, columns, rows;
+    };
+    const Case cases[] = {{70, 60, 15, 13, 5, 4}, {40, 90, 26, 6, 7, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+        literal::SetDistortedCalibration(c.nodesU, c.nodesV, c.cellU, c.cellV, c.columns, c.rows);
+        literal::LiteralBuild();
+        BuildMaps();
+        ASSERT_EQ(std::memcmp(FwdU, literal::LiteralFwdU, sizeof FwdU), 0);
+        ASSERT_EQ(std::memcmp(FwdV, literal::LiteralFwdV, sizeof FwdV), 0);
+        int differ = 0;
+        for (int i = 0; i < c.nodesU; ++i) {
+            for (int j = 0; j < c.nodesV; ++j) {
+                differ += MapX[i][j] != literal::LiteralX[i][j];
+                differ += MapY[i][j] != literal::LiteralY[i][j];
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        // The calibration is not trivial: the tables cover a good part of the screen.
+        EXPECT_LT(MapX[0][c.nodesV / 2], 200);
+        EXPECT_GT(MapX[c.nodesU - 1][c.nodesV / 2], 800);
+    }
+}
+
+TEST_F(MappingTablesTest, NodesBeyondTheTablesAreNotBuilt) {
+    IdentityCalibration();
+    NodesU = 900;
+    NodesV = 2;
+    CellU = 1;
+    CellV = 1;
+    MapX[799][1] = -1.0;
+    BuildMaps();
+    EXPECT_EQ(MapX[799][1], 799.0);
+    EXPECT_EQ(TableNodesU(), 800);
+}
+
+}  // namespace
+}  // namespace padlink::test

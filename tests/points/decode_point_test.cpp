@@ -1,0 +1,211 @@
+// Decoding the position payload and mapping sensor points to the screen.
+#include "points/decode_point.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "calibration/mapping_tables.h"
+#include "points/current_point.h"
+#include "settings/hw_settings.h"
+#include "support/recording_fixture.h"
+
+namespace padlink::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+PointPayload Payload(uint16_t UA, uint16_t VA, uint16_t SU, uint16_t SV, uint8_t CA, uint8_t CS) {
+    return EncodePointPayload(UA, VA, SU, SV, CA, CS);
+}
+
+// Sensor units as payload units.
+uint16_t U(double u) {
+    return static_cast<uint16_t>(u * 32);
+}
+uint16_t V(double v) {
+    return static_cast<uint16_t>(v * 16);
+}
+
+class DecodePointTest : public RecordingTest {
+  protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        // A 1920 x 1080 screen and tables that put the screen x at half the sensor u and the
+        // screen y at v - 100, in reference units: nodes 4 apart along u, 2 along v.
+        plat().SetScreenSize(1920, 1080);
+        share().refNx = 4;
+        share().refNy = 3;
+        share().sideSpace = 5;
+        spX = 10.0f;
+        spY = 0.0f;
+        CalcRefXY();
+        NodesU = 600;
+        NodesV = 500;
+        CellU = 4;
+        CellV = 2;
+        for (int i = 0; i < NodesU; ++i) {
+            for (int j = 0; j < NodesV; ++j) {
+                MapX[i][j] = i * 2.0;
+                MapY[i][j] = j * 2.0 - 100;
+            }
+        }
+        plat().ClearEvents();
+    }
+    // Screen pixels of sensor (u, v) with these tables.
+    static double PixX(double u) { return u / 2 * 1.875; }
+    static double PixY(double v) { return (v - 100) * 1.40625; }
+};
+
+TEST_F(DecodePointTest, FirstLightIsMappedToScreenPixels) {
+    ASSERT_EQ(DecodePoint(Payload(U(800.5), V(500.25), 0, 0, 1, 1)), 1);
+    EXPECT_DOUBLE_EQ(PointX, PixX(800.5));
+    EXPECT_DOUBLE_EQ(PointY, PixY(500.25));
+    EXPECT_TRUE(Only("debug").empty());
+}
+
+TEST_F(DecodePointTest, LightsAreChosenAndRejectedByRangeAndMarkers) {
+    struct Case {
+        const char* name;
+        PointPayload payload;
+        int result;
+        double u, v;  // sensor position of the accepted light
+        std::vector<std::string> debug;
+    };
+    const double u1 = 700, v1 = 300, u2 = 900, v2 = 600;
+    const Case cases[] = {
+        {"no light at all", Payload(U(u1), V(v1), U(u1), V(v1), 0, 0), 0, 0, 0, {}},
+        {"second light only", Payload(U(u1), V(v1), U(u1 + u2), V(v1 + v2), 0, 1), 1, u2, v2, {}},
+        {"first light preferred",
+         Payload(U(u1), V(v1), U(u1 + u2), V(v1 + v2), 3, 7),
+         1,
+         u1,
+         v1,
+         {}},
+        {"first light too close to zero, second used",
+         Payload(U(1.0), V(v1), U(1.0 + u2), V(v1 + v2), 1, 2),
+         1,
+         u2,
+         v2,
+         {"debug ->UVerr0: 1.000000,300.000000 "}},
+        {"first light beyond the range, no second light",
+         Payload(U(u1), V(2000), U(u1), V(2000), 5, 5),
+         0,
+         0,
+         0,
+         {"debug ->UVerr0: 700.000000,2000.000000 "}},
+        {"marker difference wraps around: second light present",
+         Payload(U(u1), V(2000), U(u1 + u2), V(2000 + v2), 200, 4),
+         1,
+         u2,
+         v2,
+         {"debug ->UVerr0: 700.000000,2000.000000 "}},
+        {"second light with a sum below the first light",
+         Payload(U(u1), V(v1), U(u1) - 1, V(v1), 0, 9),
+         0,
+         0,
+         0,
+         {"debug ->UVerr1: 134217727.968750,0.000000 "}},
+        {"second light with a v sum below the first light",
+         Payload(U(u1), V(v1), U(u1), V(v1) - 16, 0, 9),
+         0,
+         0,
+         0,
+         {"debug ->UVerr1: 0.000000,268435455.000000 "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat().ClearEvents();
+        PointX = PointY = -1;
+        EXPECT_EQ(DecodePoint(c.payload), c.result);
+        if (c.result == 1) {
+            EXPECT_DOUBLE_EQ(PointX, PixX(c.u));
+            EXPECT_DOUBLE_EQ(PointY, PixY(c.v));
+        }
+        EXPECT_EQ(Only("debug"), c.debug);
+    }
+}
+
+TEST_F(DecodePointTest, ScreenLimitsAreStrict) {
+    // Screen x at u - 10 reference units; spX = 15: x from -15 to 1935 pixels, exclusive, that is
+    // u from 2 to 1042; spY = 0: y from 0 to 1080, exclusive, that is v from 100 to 868.
+    spX = 15.0f;
+    CalcRefXY();
+    for (int i = 0; i < NodesU; ++i) {
+        for (int j = 0; j < NodesV; ++j) MapX[i][j] = i * 4.0 - 10;
+    }
+    plat().ClearEvents();
+    struct Case {
+        double u, v;
+        int result;
+    };
+    const Case cases[] = {
+        {500, 100, 0}, {500, 100.0625, 1}, {500, 868, 0},  {500, 867.9375, 1},
+        {2, 500, 0},   {2.03125, 500, 1},  {1042, 500, 0}, {1041.96875, 500, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.u << "," << c.v);
+        EXPECT_EQ(DecodePoint(Payload(U(c.u), V(c.v), 0, 0, 1, 1)), c.result);
+    }
+    EXPECT_TRUE(Only("debug").empty());
+}
+
+TEST_F(DecodePointTest, PointsOutsideTheFilledGridAreRejected) {
+    NodesU = 300;  // cells up to u = 1196 (i + 1 < 300)
+    EXPECT_EQ(DecodePoint(Payload(U(1195.9), V(500), 0, 0, 1, 1)), 1);
+    EXPECT_EQ(DecodePoint(Payload(U(1196), V(500), 0, 0, 1, 1)), 0);
+    NodesU = 900;  // the tables hold 800 nodes whatever the geometry says
+    PointX = 3195.5;
+    PointY = 500;
+    EXPECT_EQ(MapPoint(), 1);
+    PointX = 3196;
+    PointY = 500;
+    EXPECT_EQ(MapPoint(), 0);
+    EXPECT_EQ(PointX, 3196);
+}
+
+TEST_F(DecodePointTest, MapPointAtANodeGivesTheNodeTimesTheScales) {
+    MapX[100][60] = 333.25;
+    MapY[100][60] = 17.5;
+    PointX = 400;
+    PointY = 120;
+    ASSERT_EQ(MapPoint(), 1);
+    EXPECT_EQ(PointX, 333.25 * 1.875);
+    EXPECT_EQ(PointY, 17.5 * 1.40625);
+}
+
+TEST_F(DecodePointTest, MapPointReadsOnlyThreeNodesOfTheCell) {
+    MapX[10][10] = 100;
+    MapX[11][10] = 104;
+    MapX[10][11] = 110;
+    MapX[11][11] = 5000;  // never read
+    MapY[10][10] = MapY[11][10] = MapY[10][11] = MapY[11][11] = 0;
+    PointX = 41;  // du = 1 of 4
+    PointY = 21;  // dv = 1 of 2
+    ASSERT_EQ(MapPoint(), 1);
+    EXPECT_EQ(PointX, (100 + 1 * 4.0 / 4 + 1 * 10.0 / 2) * 1.875);
+}
+
+TEST_F(DecodePointTest, CalibrationDecoderGivesTheRawFirstLight) {
+    struct Case {
+        double u, v;
+        uint8_t CA;
+        int result;
+    };
+    const Case cases[] = {
+        {10.03125, 10.0625, 0, 1},  // markers are not looked at
+        {10.0, 500.0, 1, 0},           {500.0, 10.0, 1, 0},
+        {2047.96875, 1999.9375, 1, 1},  // u has no room beyond 2048 in its field
+        {500.0, 2000.0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.u << "," << c.v);
+        PointX = PointY = -1;
+        EXPECT_EQ(DecodeCalPoint(Payload(U(c.u), V(c.v), 0, 0, c.CA, 0)), c.result);
+        EXPECT_EQ(PointX, c.result ? c.u : -1);
+        EXPECT_EQ(PointY, c.result ? c.v : -1);
+    }
+    EXPECT_TRUE(Only("debug").empty());
+}
+
+}  // namespace
+}  // namespace padlink::test
