@@ -10,7 +10,8 @@ for set in "${sets[@]}"; do
     case "$set" in
         build) ;;
         test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils xauth) ;;
-        windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 xvfb) ;;
+        windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest xvfb
+                            xauth) ;;
         *) echo "install-deps.sh: unknown set '$set' (build, test or windows)" >&2; exit 2 ;;
     esac
 done

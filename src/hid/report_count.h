@@ -6,4 +6,10 @@ namespace padlink {
 // Touched only on the reader thread (the report dispatch and the pointer output it calls).
 extern int ReportCount;
 
+// Adds one report to the clock. The clock wraps like the 32-bit counter it is; its users take
+// differences as unsigned numbers.
+inline void AdvanceReportCount() {
+    ReportCount = static_cast<int>(static_cast<unsigned>(ReportCount) + 1u);
+}
+
 }  // namespace padlink

@@ -1,11 +1,7 @@
 // The TCP server of padlink-sim: serves one simulated sensor to one client at a time.
+// (POSIX sockets; sim_server_win32.cpp is the Winsock server of the Windows build.)
 #include "sim/sim_server.h"
 
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-
-#ifndef _WIN32
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -16,24 +12,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#endif
-
-#include "sim/firmware.h"
+#include <cstdio>
+#include <cstring>
 
 namespace padlink::sim {
-
-#ifndef _WIN32
 
 namespace {
 
 // How often the loops look at the stop flag when nothing else happens.
 constexpr int kIdlePollMs = 50;
-
-uint64_t SteadyMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
 
 // Writes all of `data`, waiting while the client's buffer is full; false when the client is
 // gone or the server stops.
@@ -126,18 +113,15 @@ void SimServer::Serve() {
 }
 
 void SimServer::ServeClient(int fd) {
-    uint8_t report[9];
-    size_t have = 0;  // bytes of the output report being received
+    clientHave_ = 0;
     uint8_t buffer[512];
     while (!stop_.load()) {
-        const uint64_t now = SteadyMs();
-        sensor_.AdvanceTo(now);
+        // Sleep until the next frame falls due or the client writes.
+        const int wait = AdvanceSensor(SteadyMs());
         uint8_t in[9];
         while (sensor_.PopReport(in)) {
             if (!SendAll(fd, in, sizeof in, stop_)) return;
         }
-        // Sleep until the next frame falls due or the client writes.
-        const int wait = static_cast<int>(kFramePeriodMs - now % kFramePeriodMs);
         pollfd pfd{fd, POLLIN, 0};
         const int ready = ::poll(&pfd, 1, wait);
         if (ready <= 0) continue;
@@ -147,33 +131,8 @@ void SimServer::ServeClient(int fd) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
             return;
         }
-        for (ssize_t i = 0; i < got; ++i) {
-            report[have++] = buffer[i];
-            if (have == sizeof report) {
-                sensor_.AdvanceTo(SteadyMs());
-                sensor_.HostWrite(report);
-                have = 0;
-            }
-        }
+        TakeClientBytes(buffer, static_cast<size_t>(got));
     }
 }
-
-#else
-
-// The server is built on POSIX sockets; on Windows the simulator runs in-process only.
-SimServer::~SimServer() = default;
-
-bool SimServer::Listen(const std::string&, int, std::string* error) {
-    *error = "the TCP server is not available on this platform";
-    return false;
-}
-
-std::string SimServer::Address() const {
-    return host_ + ":" + std::to_string(port_);
-}
-void SimServer::Serve() {}
-void SimServer::ServeClient(int) {}
-
-#endif
 
 }  // namespace padlink::sim

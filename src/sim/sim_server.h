@@ -32,6 +32,15 @@ class SimServer {
   private:
     void ServeClient(int fd);
 
+    // What the POSIX and the Winsock server share (sim_server_client.cpp): the sensor moved to
+    // now, with the milliseconds until its next frame falls due; a client's bytes gathered into
+    // output reports for the sensor (a report cut between two reads waits for its rest).
+    static uint64_t SteadyMs();
+    int AdvanceSensor(uint64_t nowMs);
+    void TakeClientBytes(const uint8_t* bytes, size_t n);
+    uint8_t clientReport_[9] = {};
+    size_t clientHave_ = 0;
+
     SimSensor& sensor_;
     std::string host_;
     int port_ = 0;

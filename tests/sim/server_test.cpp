@@ -1,4 +1,7 @@
 // padlink-sim over loopback TCP: serves a client, survives one that leaves mid-command.
+// (POSIX sockets; the Windows build has its own server test in tests/win32.)
+#ifndef _WIN32
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -191,3 +194,5 @@ TEST(SimFlashTest, FlashFileKeepsTheStoredRecordAcrossRestarts) {
 
 }  // namespace
 }  // namespace padlink::test
+
+#endif

@@ -1,20 +1,63 @@
-// HID devices on Linux. Placeholder until the hidraw and TCP transports exist: no devices.
+// HID devices on Linux: forwards to the transport that the --sensor option names.
+#include "platform/linux/linux_hid.h"
+
+#include <mutex>
+
 #include "platform/linux/linux_platform.h"
 
 namespace padlink {
 
-std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate(uint16_t, uint16_t) {
-    return {};
+namespace {
+
+using linuxhid::HidLink;
+using linuxhid::HidTransport;
+
+std::mutex gTransportMutex;
+std::unique_ptr<HidTransport> gTransport;
+std::string gTransportFor;
+
+std::unique_ptr<HidTransport> MakeTransport(const LinuxOptions& options) {
+    const std::string& sensor = options.sensor;
+    if (sensor.rfind("tcp:", 0) == 0) return linuxhid::MakeTcpTransport(sensor.substr(4));
+    if (sensor == "sim") return linuxhid::MakeSimTransport(options.simulateScript);
+    return linuxhid::MakeHidapiTransport();
 }
-HidHandle* LinuxPlatform::HidOpen(const std::string&, HidAccess) {
-    return nullptr;
+
+// The transport for this sensor option, made on first use and kept for the process.
+HidTransport& Transport(const LinuxOptions& options) {
+    std::lock_guard<std::mutex> lock(gTransportMutex);
+    std::string key = options.sensor + '\n' + options.simulateScript;
+    if (gTransport == nullptr || gTransportFor != key) {
+        gTransport = MakeTransport(options);
+        gTransportFor = key;
+    }
+    return *gTransport;
 }
-HidReadResult LinuxPlatform::HidRead(HidHandle*, uint8_t*, uint32_t) {
-    return HidReadResult::Failed;
+
+HidLink* Link(HidHandle* handle) {
+    return reinterpret_cast<HidLink*>(handle);
 }
-bool LinuxPlatform::HidWrite(HidHandle*, const uint8_t*) {
-    return false;
+
+}  // namespace
+
+std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate(uint16_t vendorId, uint16_t productId) {
+    return Transport(options_).Enumerate(vendorId, productId);
 }
-void LinuxPlatform::HidClose(HidHandle*) {}
+
+HidHandle* LinuxPlatform::HidOpen(const std::string& path, HidAccess access) {
+    return reinterpret_cast<HidHandle*>(Transport(options_).Open(path, access).release());
+}
+
+HidReadResult LinuxPlatform::HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) {
+    return Link(handle)->Read(report, timeoutMs);
+}
+
+bool LinuxPlatform::HidWrite(HidHandle* handle, const uint8_t report[9]) {
+    return Link(handle)->Write(report);
+}
+
+void LinuxPlatform::HidClose(HidHandle* handle) {
+    delete Link(handle);
+}
 
 }  // namespace padlink

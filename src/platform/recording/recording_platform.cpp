@@ -169,9 +169,12 @@ std::vector<HidDeviceInfo> RecordingPlatform::HidEnumerate(uint16_t, uint16_t) {
     return out;
 }
 
-HidHandle* RecordingPlatform::HidOpen(const std::string& path, HidAccess /*access*/) {
+HidHandle* RecordingPlatform::HidOpen(const std::string& path, HidAccess access) {
     for (auto& [info, device] : devices_) {
-        if (info.path == path) return new HidHandle{device};
+        if (info.path != path) continue;
+        if (!device->Open(access)) return nullptr;
+        ++openHandles_;
+        return new HidHandle{device};
     }
     return nullptr;
 }
@@ -188,6 +191,7 @@ bool RecordingPlatform::HidWrite(HidHandle* handle, const uint8_t report[9]) {
 }
 
 void RecordingPlatform::HidClose(HidHandle* handle) {
+    --openHandles_;
     delete handle;
 }
 

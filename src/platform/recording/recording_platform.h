@@ -25,6 +25,11 @@ class FakeHidDevice {
     virtual ~FakeHidDevice() = default;
     virtual HidReadResult Read(uint8_t report[9], uint32_t timeoutMs) = 0;
     virtual bool Write(const uint8_t report[9]) = 0;
+    // Whether an open for `access` succeeds (all do unless a test says otherwise).
+    virtual bool Open(HidAccess access) {
+        (void)access;
+        return true;
+    }
 };
 
 class RecordingPlatform : public Platform {
@@ -56,6 +61,8 @@ class RecordingPlatform : public Platform {
     void SetCalWindow(bool present) { calWindow_ = present; }
     void SetExecutableDir(std::string dir) { exeDir_ = std::move(dir); }
     void AddHidDevice(const HidDeviceInfo& info, FakeHidDevice* device);
+    // HID handles opened and not yet closed.
+    int OpenHidHandles() const { return openHandles_.load(); }
     // Makes a section exist as if another process had created it; returns its memory.
     void* PreCreateSection(const char* name, size_t size);
     // Called by ExitProcess after recording "exit <code>"; must not return. By default it
@@ -118,6 +125,7 @@ class RecordingPlatform : public Platform {
     std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> sections_;
     std::set<std::string> locks_;
     std::vector<std::pair<HidDeviceInfo, FakeHidDevice*>> devices_;
+    std::atomic<int> openHandles_{0};
     UiHandlers ui_;
     void (*exitHandler_)(int) = nullptr;
 };

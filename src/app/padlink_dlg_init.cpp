@@ -1,0 +1,46 @@
+// The dialog's start: initialisation and the one connection to the sensor.
+#include "app/padlink_dlg.h"
+#include "app/share_block.h"
+#include "app/system_state.h"
+#include "device/command_channel.h"
+#include "hid/report_dispatch.h"
+#include "hid/sensor_link.h"
+#include "platform/platform.h"
+#include "settings/hw_settings.h"
+#include "startup/startup_thread.h"
+
+namespace padlink {
+
+bool CPadlinkDlg::OnInitDialog() {
+    SystemRunning = 0;
+    ResetChannel();
+    OpenOrCreateShareBlock();
+    // Hiding the window, the About item and the icons are the window side's (the platform's).
+    WriteFailed = false;
+    Connect();
+    return true;
+}
+
+void CPadlinkDlg::Connect() {
+    Platform& plat = Plat();
+    ReadHwSettings();
+    plat.SleepMs(200);
+    CloseSensor();
+    plat.SleepMs(200);
+    if (OpenSensor(SensorReportSink, this) != 0) {
+        ShareStore(lpShare->LinkState, -1);
+        OnCancel();
+    }
+    ShareStore(lpShare->LinkState, 1);
+    WriteFailed = false;
+    plat.StartSendTimer(15);
+    plat.DebugOut("Connected!");
+    ShareStore(lpShare->DriverState, Connected);
+    // The start-up sequence owns the command channel from here on: a calibration request that
+    // comes in the meantime waits until it has finished.
+    TryClaimChannel();
+    plat.SleepMs(500);
+    plat.StartThread(StartupThreadEntry, nullptr);
+}
+
+}  // namespace padlink

@@ -1,0 +1,219 @@
+// The calibration run: shows the targets, captures the pen at each, stores the new record in the
+// sensor, rebuilds the tables and the sensing window, and returns the driver to running.
+#include "calibration/calibration_run.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/share_block.h"
+#include "app/system_state.h"
+#include "app/tones.h"
+#include "calibration/cal_record.h"
+#include "calibration/mapping_tables.h"
+#include "calibration/reference_grid.h"
+#include "calibration/sense_bounds.h"
+#include "device/camera_setup.h"
+#include "device/command_channel.h"
+#include "device/device_ops.h"
+#include "platform/platform.h"
+#include "points/current_point.h"
+#include "points/decode_point.h"
+#include "points/point_payload.h"
+#include "settings/hw_settings.h"
+
+namespace padlink {
+
+namespace {
+
+constexpr int kCalMessage = 3034;
+// The record holds 3 to 7 columns and rows; a run keeps its grid within that so that the next
+// start accepts what it stores.
+constexpr int kRunMinRefN = 3;
+constexpr int kRunMaxRefN = 7;
+
+bool DrawsTargets() {
+    return DotOn != 0 || StandAlone == 1;
+}
+
+void LimitRunGrid() {
+    for (int32_t* field : {&lpShare->refNx, &lpShare->refNy}) {
+        int32_t n = ShareLoad(*field);
+        int32_t limited = n < kRunMinRefN ? kRunMinRefN : (n > kRunMaxRefN ? kRunMaxRefN : n);
+        if (limited != n) {
+            char line[96];
+            std::snprintf(line, sizeof line, "Calibration grid %d limited to %d", n, limited);
+            Plat().DebugOut(line);
+            ShareStore(*field, limited);
+        }
+    }
+}
+
+void DebugValues(const char* title, const double* values, int n) {
+    std::string line = title;
+    char item[32];
+    for (int k = 0; k < n; ++k) {
+        std::snprintf(item, sizeof item, "%5.2f ", values[k]);
+        line += item;
+    }
+    Plat().DebugOut(line.c_str());
+}
+
+// Waits until the pen is out of view, then until it is seen three times in a row.
+void CapturePoint(double* u, double* v) {
+    while (CalSample() != 0) {
+    }
+    double us[3] = {0, 0, 0};
+    double vs[3] = {0, 0, 0};
+    int k = 0;
+    for (;;) {
+        if (CalSample() == 1) {
+            us[k] = PointX;
+            vs[k] = PointY;
+            if (++k == 3) break;
+        } else {
+            k = 0;
+        }
+        Plat().KeepAwake();
+    }
+    *u = (us[0] + us[1] + us[2]) / 3;
+    *v = (vs[0] + vs[1] + vs[2]) / 3;
+}
+
+void ShowTargets(bool companion) {
+    int p = 0;
+    for (int row = 0; row < refNy; ++row) {
+        for (int column = 0; column < refNx; ++column) {
+            int x = RefPixX[column];
+            int y = RefPixY[row];
+            ToneOrWait(800, 200);
+            if (companion) Plat().SendCalMessage(kCalMessage, x, y);
+            if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Green);
+            ResetChannel();
+            CapturePoint(&UlB[p], &VlB[p]);
+            ++p;
+            if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Black);
+            ToneOrWait(500, 200);
+        }
+    }
+}
+
+void StoreRecord(bool companion) {
+    int n = refNx * refNy;
+    DebugValues("UlB:", UlB, n);
+    DebugValues("VlB:", VlB, n);
+    char line[96];
+    std::snprintf(line, sizeof line, "refN=%d %d, sideSpace=%d\n", refNx, refNy,
+                  ShareLoad(lpShare->sideSpace));
+    Plat().DebugOut(line);
+    uint8_t record[256];
+    PackCalRecord(refNx, refNy, ShareLoad(lpShare->sideSpace), UlB, VlB, record);
+    std::snprintf(line, sizeof line, "For saving: %2x %2x %2x %2x", record[0], record[1], record[2],
+                  record[3]);
+    Plat().DebugOut(line);
+    int stored = UpCAL(record);
+    ToneOrWait(800, 200);
+    std::snprintf(line, sizeof line, "UpCal =%d", stored);
+    Plat().DebugOut(line);
+    if (companion) Plat().SendCalMessage(kCalMessage, 5, 0);
+}
+
+}  // namespace
+
+int CalSample() {
+    uint8_t marker = 0;
+    for (;;) {
+        WaitReply(1, &marker);
+        if (marker == 0xFF) return 0;
+        if (marker == 0xFE) break;
+    }
+    PointPayload payload;
+    WaitReply(kPointPayloadBytes, payload.bytes);
+    return DecodeCalPoint(payload);
+}
+
+void RunES() {
+    if (IsMiraFamily()) {
+        Plat().DebugOut("Mira system");
+        const uint8_t light = 'B';
+        QueueCommand(&light, 1);
+        Plat().SleepMs(5000);
+        QueueCommand(&light, 1);
+    } else {
+        Plat().DebugOut("Zeto system ");
+        Run();
+        Plat().SleepMs(100);
+        const uint8_t light = 'B';
+        QueueCommand(&light, 1);
+        Plat().SleepMs(9000);
+    }
+}
+
+int LightSeen() {
+    Plat().SleepMs(100);
+    CamRaise();
+    Plat().SleepMs(100);
+    ResetChannel();
+    Run();
+    Plat().SleepMs(500);
+    uint8_t frames[50];
+    WaitReply(50, frames);
+    Hold();
+    for (uint8_t byte : frames) {
+        if (byte != 0xFF) {
+            Plat().DebugOut("Light detected!");
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void StrayLightCheck() {
+    Hold();
+    ResetSenseBounds();
+    Plat().SleepMs(100);
+    SBD0();
+    if (LightSeen() == 1) {
+        Plat().DebugOut("Light present!, do Corvel_ES!");
+        RunES();
+    }
+    Hold();
+    Plat().SleepMs(100);
+    CamRestore();
+    Plat().SleepMs(100);
+}
+
+void CalibrationRun(void* /*unused*/) {
+    LimitRunGrid();
+    CalcRefXY();
+    bool companion = Plat().FindCalWindow();
+    if (companion) Plat().SendCalMessage(kCalMessage, 4, 0);
+    Plat().DebugOut("Start calibration  ------------ ");
+
+    Hold();
+    Plat().KeepAwake();
+    StrayLightCheck();
+    Plat().KeepAwake();
+    Run();
+
+    ShowTargets(companion);
+    if (companion) Plat().SendCalMessage(kCalMessage, 7, 0);
+    Hold();
+    StoreRecord(companion);
+
+    BuildMaps();
+    ToneOrWait(800, 200);
+    Plat().KeepAwake();
+    BuildSenseBounds();
+    SBD0();
+    Plat().KeepAwake();
+    ToneOrWait(1000, 100);
+    Plat().Repaint();
+
+    Run();
+    Plat().DebugOut("System running ......");
+    SystemRunning = 1;
+    ShareStore(lpShare->DriverState, Running);
+    ReleaseChannel();
+}
+
+}  // namespace padlink

@@ -1,0 +1,21 @@
+// The calibration run: the thread that teaches the driver where the screen lies in the image.
+#pragma once
+
+namespace padlink {
+
+// The calibration thread's entry; started by the report dispatch, which has claimed the command
+// channel for it (TryClaimChannel). The run releases the channel when it is done.
+void CalibrationRun(void* unused);
+
+// Opens the sensing window, tests the camera for light and runs the light handling when some
+// is seen.
+void StrayLightCheck();
+// 1 when the camera sees any light with the raised camera setting, else 0.
+int LightSeen();
+// The light handling procedure of the sensor's family (command 'B').
+void RunES();
+// 1 when the next position frame in the reply stream is a valid pen position (PointX, PointY
+// then hold its sensor u and v), 0 for no light or an invalid position.
+int CalSample();
+
+}  // namespace padlink

@@ -1,0 +1,58 @@
+// The command channel: the send buffer drained by the send timer and the reply buffer filled by
+// the report dispatch, shared by the worker thread that talks to the sensor.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace padlink {
+
+inline constexpr int kSendBuffSize = 1024;
+inline constexpr int kBuffSize = 1024;
+// An append is refused while the reply tail is above this.
+inline constexpr int kBuffTailLimit = 990;
+// Bytes of the flush that goes out before a fatal exit.
+inline constexpr int kFlushBytes = 600;
+
+// Counters of the two buffers. They change only under their buffer's lock, together with the
+// bytes they count, and may be read at any time.
+extern std::atomic<int32_t> SendBuff_Pos;
+extern std::atomic<int32_t> SendBuff_Len;
+extern std::atomic<int32_t> Buff_Tail;
+extern std::atomic<int32_t> Buff_Head;
+extern std::atomic<int32_t> Buff_Count;
+// Send timer ticks that found nothing to send since the last empty report (timer thread only).
+extern std::atomic<int32_t> IdleTicks;
+
+// Copies `n` command bytes into the send buffer at SendBuff_Pos; returns the number queued.
+int QueueCommand(const uint8_t* bytes, int n);
+// Drops every unread reply byte and every unsent command byte.
+void ResetChannel();
+// Copies up to `n` reply bytes without waiting; returns how many there were.
+int TakeReply(uint8_t* buf, int n);
+// Takes exactly `n` reply bytes, waiting up to 32 polls of 77 ms; a silent sensor ends the process.
+int WaitReply(int n, uint8_t* buf);
+// Sends 600 bytes 0x6F through the timer and waits (bounded) until they are gone.
+void FlushSend();
+
+// Timer side: takes the next one to three bytes of the pending command into `out`; returns their
+// number, 0 when nothing is pending.
+int NextSendChunk(uint8_t* out);
+// Puts `n` bytes at the start of the send buffer in place of whatever is pending (the dialog's test
+// handlers).
+void ReplaceCommand(const uint8_t* bytes, int n);
+// The first byte of the send buffer as it stands.
+uint8_t FirstSendByte();
+
+// Dispatch side: appends `count` reply bytes (at most 6). Above the tail limit the buffer is
+// emptied instead, the bytes are lost and "Buff_Tail>990!" goes out.
+void AppendReply(const uint8_t* bytes, int count);
+
+// One worker at a time owns the channel: the start-up sequence and the calibration run. A worker
+// claims it before its first command and releases it when it is done; a calibration request that
+// finds the channel owned stays pending until it is released.
+bool TryClaimChannel();
+void ReleaseChannel();
+bool ChannelClaimed();
+
+}  // namespace padlink

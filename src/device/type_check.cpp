@@ -1,0 +1,35 @@
+// The device type query: type and version, each followed by its complement.
+#include <cstdio>
+
+#include "app/share_block.h"
+#include "device/command_channel.h"
+#include "device/device_ops.h"
+#include "device/firmware_constants.h"
+#include "platform/platform.h"
+
+namespace padlink {
+
+int CheckMiraType() {
+    Platform& plat = Plat();
+    plat.DebugOut("CheckMiraType");
+    Hold();
+    plat.SleepMs(100);
+    QueueCommand(&fw::CmdType, 1);
+    plat.SleepMs(200);
+    if (Buff_Count.load() < 4) return 0;
+
+    uint8_t reply[4];
+    WaitReply(4, reply);
+    if (reply[0] + reply[2] == 255 && reply[1] + reply[3] == 255 && reply[0] != 0) {
+        ShareStore(lpShare->Type, reply[0]);
+        ShareStore(lpShare->Ver, reply[1]);
+        char line[32];
+        std::snprintf(line, sizeof line, "Type=%2x %2x", reply[0], reply[1]);
+        plat.DebugOut(line);
+        return 1;
+    }
+    plat.DebugOut("CheckMiraType data error.");
+    return 0;
+}
+
+}  // namespace padlink

@@ -1,0 +1,28 @@
+// The Linux backend as the program's native platform.
+#include "platform/native_platform.h"
+
+#include <signal.h>
+
+#include "platform/linux/linux_platform.h"
+
+namespace padlink {
+
+std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std::string*) {
+    // SIGINT and SIGTERM cancel the dialog on the user-interface thread: they are blocked here,
+    // before any thread starts, so that every thread inherits the mask and the event loop
+    // alone takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    LinuxOptions linux;
+    linux.configDir = options.configDir;
+    linux.sensor = options.sensor;
+    linux.simulateScript = options.simulateScript;
+    linux.pointer = options.pointer;
+    return std::make_unique<LinuxPlatform>(linux);
+}
+
+}  // namespace padlink

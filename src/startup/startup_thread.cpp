@@ -1,0 +1,147 @@
+// The start-up sequence, step by step, on its own thread.
+#include "startup/startup_thread.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/share_block.h"
+#include "app/system_state.h"
+#include "app/tones.h"
+#include "calibration/cal_record.h"
+#include "calibration/mapping_tables.h"
+#include "calibration/reference_grid.h"
+#include "calibration/sense_bounds.h"
+#include "device/camera_setup.h"
+#include "device/command_channel.h"
+#include "device/device_ops.h"
+#include "platform/platform.h"
+#include "settings/config_txt.h"
+#include "settings/e4_config.h"
+#include "settings/product_def.h"
+
+namespace padlink {
+
+namespace {
+
+bool IsZetoFamily() {
+    return (ShareLoad(lpShare->Type) & 0xF0) >= 0x30;
+}
+
+void PublishE4(const uint8_t block[64]) {
+    ShareStore(lpShare->DeviceCode, block[0]);
+    DeviceCode = block[0];
+    for (int i = 0; i < 5; ++i) ShareStore(lpShare->EncBytes[i], block[1 + i]);
+}
+
+// The sensor must be identified; a second failed type query ends the driver.
+void IdentifySensor() {
+    if (CheckMiraType() == 0 && CheckMiraType() == 0) {
+        Plat().DebugOut("GlidexHID Exit");
+        FlushSend();
+        Plat().ExitProcess(0);
+    }
+}
+
+void ApplyE4ConfigFile(uint8_t block[64]) {
+    if (ReadE4Config(block) != 1) return;
+    UpE4(block);
+    Plat().SleepMs(200);
+    DownE4(block);
+    PublishE4(block);
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "ENC=%2x %2x %2x %2x %2x %2x %2x %2x %2x %2x dG=%2x dR=%2x dC=%2x", block[0],
+                  block[1], block[2], block[3], block[4], block[5], block[6], block[7], block[8],
+                  block[9], block[10], block[11], block[12]);
+    Plat().DebugOut(line);
+}
+
+void DeriveTrims(const uint8_t block[64]) {
+    dG = static_cast<int8_t>(block[10]) + 1;
+    dRow = 2 * static_cast<int8_t>(block[11]) + 2;
+    dCol = 2 * static_cast<int8_t>(block[12]) + 2;
+    char line[96];
+    std::snprintf(line, sizeof line, "dG=0x%2x=%d / %d / %d", block[10], dG, dRow, dCol);
+    Plat().DebugOut(line);
+}
+
+void ConfigureZeto(uint8_t block[64]) {
+    ApplyE4ConfigFile(block);
+    DeriveTrims(block);
+    Plat().SleepMs(100);
+    Hold();
+    SetupCamFromDat();
+}
+
+void InstallStoredCalibration() {
+    uint8_t record[256];
+    std::memset(record, 0, sizeof record);
+    int downResult = DownCAL(record);
+    int accepted = UnpackCalRecord(record, 'B');
+    char line[128];
+    std::snprintf(line, sizeof line, "DownCal=%d, %2x %2x %2x %2x \n", downResult, record[0],
+                  record[1], record[2], record[3]);
+    Plat().DebugOut(line);
+    std::snprintf(line, sizeof line, "refNx=%d, refNy=%d, space=%d", ShareLoad(lpShare->refNx),
+                  ShareLoad(lpShare->refNy), ShareLoad(lpShare->sideSpace));
+    Plat().DebugOut(line);
+    CalcRefXY();
+    if (accepted == 1) {
+        ToneOrWait(800, 200);
+        BuildMaps();
+        BuildSenseBounds();
+        if (SBD0() == 1) {
+            ToneOrWait(800, 200);
+            Plat().StdOut("Channel ok\n");
+        }
+    } else {
+        const char* text =
+            "Calibration data channel seems incorrect. \nPlease do Calibration or try to restart "
+            "the program...\n";
+        Plat().DebugOut(text);
+        Plat().StdOut(text);
+        ToneOrWait(300, 500);
+    }
+}
+
+}  // namespace
+
+uint32_t StartupThread(void* /*unused*/) {
+    ResetChannel();
+    SystemRunning = 0;
+
+    IdentifySensor();
+    ShareStore(lpShare->DriverState, TypeChecked);
+    ReadProductDef();
+
+    uint8_t block[64];
+    std::memset(block, 0, sizeof block);
+    Plat().DebugOut("DownE4");
+    DownE4(block);
+    PublishE4(block);
+    ToneOrWait(800, 200);
+    if (IsZetoFamily()) ConfigureZeto(block);
+    ShareStore(lpShare->DriverState, Configured);
+
+    if (StandAlone == 1) ReadConfigTxt();
+    if (ShareLoad(lpShare->CalibF) != 0) {
+        // The request is taken by the next report, which starts the calibration run.
+        ReleaseChannel();
+        return 0;
+    }
+
+    InstallStoredCalibration();
+    Run();
+    Plat().DebugOut("System running ......");
+    ToneOrWait(1000, 100);
+    SystemRunning = 1;
+    ShareStore(lpShare->DriverState, Running);
+    ReleaseChannel();
+    return 0;
+}
+
+void StartupThreadEntry(void* unused) {
+    StartupThread(unused);
+}
+
+}  // namespace padlink
