@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "platform/linux/x11_display.h"
+
 namespace padlink {
 
 namespace {
@@ -107,8 +109,11 @@ bool TargetWindow::Open(const std::string& display) {
     State& s = *x_;
     s.dpy = dpy;
     s.screen = DefaultScreen(dpy);
-    s.width = DisplayWidth(dpy, s.screen);
-    s.height = DisplayHeight(dpy, s.screen);
+    // The driver lays its targets out on the primary screen: the window covers that screen, so
+    // that a target's pixel is the same in the window as in the driver.
+    ScreenRect primary = PrimaryScreenRect(dpy);
+    s.width = primary.width;
+    s.height = primary.height;
     s.black = BlackPixel(dpy, s.screen);
     s.white = WhitePixel(dpy, s.screen);
     s.green = Colour(dpy, s.screen, 50, 255, 0);
@@ -119,7 +124,7 @@ bool TargetWindow::Open(const std::string& display) {
     attrs.background_pixel = s.black;
     attrs.event_mask = StructureNotifyMask | ExposureMask;
     Window root = RootWindow(dpy, s.screen);
-    s.win = XCreateWindow(dpy, root, 0, 0, static_cast<unsigned>(s.width),
+    s.win = XCreateWindow(dpy, root, primary.x, primary.y, static_cast<unsigned>(s.width),
                           static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
     XStoreName(dpy, s.win, "SCWCAL_WINDOW");

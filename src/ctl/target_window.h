@@ -1,5 +1,4 @@
-// The full-screen calibration window on an X display: the current target, the captured ones
-// and the count.
+// The calibration window on an X display: current target, captured marks and the count.
 #pragma once
 
 #include <string>

@@ -1,5 +1,4 @@
-// Test fixture for padlinkctl: a uniquely named section that the test holds as the driver
-// would, a private folder for the calibration window's socket, and captured output.
+// Test fixture for padlinkctl: a driver's block held by the test, a socket folder, output.
 #pragma once
 
 #include <gtest/gtest.h>
