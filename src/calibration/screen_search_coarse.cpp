@@ -68,9 +68,10 @@ void CoarsePass(const CoarseOrder& order, double v, SearchBest& best) {
         for (; k < end; ++k) {
             // SearchDistance with its second term worked out beforehand.
             double d = std::fabs(order.v[k] - v) + order.du[k];
-            if (d < smallest || (d == smallest && order.index[k] < first)) {
+            int index = order.index[k];
+            if (d < smallest || (d == smallest && index < first)) {
                 smallest = d;
-                first = order.index[k];
+                first = index;
             }
         }
     }

@@ -22,16 +22,11 @@ constexpr int kMiddleReachRows = kMiddleReachB / kMiddleStep;
 constexpr int kMiddleReachCols = kMiddleReachA / kMiddleStep;
 
 // The first k of begin to end - 1 that ruledOut(k) does not hold for, when it holds for a front
-// part of them only.
+// part of them only. Few are ruled out before the answer, and a plain walk costs one jump
+// mispredicted at its end; a halving would cost a chain of dependent loads.
 template <typename RuledOut>
 int FirstNotRuledOut(int begin, int end, RuledOut ruledOut) {
-    while (begin < end) {
-        int mid = begin + (end - begin) / 2;
-        if (ruledOut(mid))
-            begin = mid + 1;
-        else
-            end = mid;
-    }
+    while (begin < end && ruledOut(begin)) ++begin;
     return begin;
 }
 
@@ -53,22 +48,30 @@ struct MiddleBest {
     double d;
 };
 
-// Middle row r from position c on.
-void MiddleRow(int r, int c, double u, double v, MiddleBest& best) {
+// Middle row r from position c on, whose window's v distances are all at least dv. The row's u
+// values add to that: the rounded sum of the two lower bounds is a lower bound of the distance.
+void MiddleRow(int r, int c, double u, double v, double dv, MiddleBest& best) {
     const double* rowU = SearchMiddleU[r];
     const double* rowV = SearchMiddleV[r];
     const double* frontU = SearchMiddleFrontMaxU[r];
     const double* restU = SearchMiddleRestMinU[r];
+    const int windowEnd = c + kMiddleSpan;
     int end = std::min(kMiddleCols, best.c + kMiddleReachCols);
-    c = FirstNotRuledOut(c, end, [&](int k) { return AllBelowBy(frontU[k], u, best.d); });
+    double smallest = best.d;
+    c = FirstNotRuledOut(c, end, [&](int k) { return dv + (u - frontU[k]) >= smallest; });
+    int at = -1;
     for (; c < end; ++c) {
-        if (AllAboveBy(restU[c], u, best.d)) return;
+        // Nothing from c to the end can replace the best, and so the end stays where it is; the
+        // window's v bound holds as long as the end lies within the window.
+        if ((end <= windowEnd ? dv : 0.0) + (restU[c] - u) >= smallest) break;
         double d = SearchDistance(rowU[c], rowV[c], u, v);
-        if (d < best.d) {
-            best = {c, r, d};
+        if (d < smallest) {
+            smallest = d;
+            at = c;
             end = std::min(kMiddleCols, c + kMiddleReachCols);
         }
     }
+    if (at >= 0) best = {at, r, smallest};
 }
 
 }  // namespace
@@ -91,8 +94,9 @@ void MiddlePass(double u, double v, SearchBest& start) {
         c = std::max(0, best.c - kMiddleReachCols);
         window = SearchMiddleWindow[c];
         if (AllAboveBy(window[r].restMinV, v, best.d)) break;
-        if (window[r].row.LowerBound(u, v) >= best.d) continue;
-        MiddleRow(r, c, u, v, best);
+        const SearchBounds& bounds = window[r].row;
+        if (bounds.LowerBound(u, v) >= best.d) continue;
+        MiddleRow(r, c, u, v, std::max(std::max(bounds.minV - v, v - bounds.maxV), 0.0), best);
     }
     start = {best.c * kMiddleStep, best.r * kMiddleStep, best.d};
 }
@@ -115,13 +119,17 @@ void FinePass(double u, double v, SearchBest& best) {
         row.Include(y[b].row);
         if (row.LowerBound(u, v) >= best.d) continue;
         int end = std::min(kFwdW, best.a + kFineReachA);
+        double smallest = best.d;
+        int at = -1;
         for (int a = first; a < end; ++a) {
             double d = SearchDistance(FwdU[a][b], FwdV[a][b], u, v);
-            if (d < best.d) {
-                best = {a, b, d};
+            if (d < smallest) {
+                smallest = d;
+                at = a;
                 end = std::min(kFwdW, a + kFineReachA);
             }
         }
+        if (at >= 0) best = {at, b, smallest};
     }
 }
 
