@@ -30,6 +30,18 @@ int FirstNotRuledOut(int begin, int end, RuledOut ruledOut) {
     return begin;
 }
 
+// The same, walking from a guess: ruledOut holds before the answer and not from there on.
+template <typename RuledOut>
+int FirstNotRuledOutFrom(int guess, int begin, int end, RuledOut ruledOut) {
+    guess = std::clamp(guess, begin, end);
+    if (guess > begin && !ruledOut(guess - 1)) {
+        do --guess;
+        while (guess > begin && !ruledOut(guess - 1));
+        return guess;
+    }
+    return FirstNotRuledOut(guess, end, ruledOut);
+}
+
 // A pass over the full forward tables around the best position so far, as plain as it is
 // defined: the middle pass takes it when it does not start on a middle position.
 void Sweep(int step, int reachB, int reachA, double u, double v, SearchBest& best) {
@@ -50,7 +62,8 @@ struct MiddleBest {
 
 // Middle row r from position c on, whose window's v distances are all at least dv. The row's u
 // values add to that: the rounded sum of the two lower bounds is a lower bound of the distance.
-void MiddleRow(int r, int c, double u, double v, double dv, MiddleBest& best) {
+// The row begins where the row before it did, as a guess (`first`, updated).
+void MiddleRow(int r, int c, double u, double v, double dv, int& first, MiddleBest& best) {
     const double* rowU = SearchMiddleU[r];
     const double* rowV = SearchMiddleV[r];
     const double* frontU = SearchMiddleFrontMaxU[r];
@@ -58,7 +71,8 @@ void MiddleRow(int r, int c, double u, double v, double dv, MiddleBest& best) {
     const int windowEnd = c + kMiddleSpan;
     int end = std::min(kMiddleCols, best.c + kMiddleReachCols);
     double smallest = best.d;
-    c = FirstNotRuledOut(c, end, [&](int k) { return dv + (u - frontU[k]) >= smallest; });
+    c = first = FirstNotRuledOutFrom(first, c, end,
+                                     [&](int k) { return dv + (u - frontU[k]) >= smallest; });
     int at = -1;
     for (; c < end; ++c) {
         // Nothing from c to the end can replace the best, and so the end stays where it is; the
@@ -90,13 +104,15 @@ void MiddlePass(double u, double v, SearchBest& start) {
     const RowBounds* window = SearchMiddleWindow[c];
     int r = FirstNotRuledOut(firstRow, std::min(kMiddleRows, best.r + kMiddleReachRows),
                              [&](int k) { return AllBelowBy(window[k].frontMaxV, v, best.d); });
+    int first = c;
     for (; r < std::min(kMiddleRows, best.r + kMiddleReachRows); ++r) {
         c = std::max(0, best.c - kMiddleReachCols);
         window = SearchMiddleWindow[c];
         if (AllAboveBy(window[r].restMinV, v, best.d)) break;
         const SearchBounds& bounds = window[r].row;
         if (bounds.LowerBound(u, v) >= best.d) continue;
-        MiddleRow(r, c, u, v, std::max(std::max(bounds.minV - v, v - bounds.maxV), 0.0), best);
+        MiddleRow(r, c, u, v, std::max(std::max(bounds.minV - v, v - bounds.maxV), 0.0), first,
+                  best);
     }
     start = {best.c * kMiddleStep, best.r * kMiddleStep, best.d};
 }
