@@ -130,9 +130,17 @@ TEST_F(MappingTablesTest, FastBuildEqualsThePlainBuildElementByElement) {
     struct Case {
         int nodesU, nodesV, cellU, cellV, columns, rows;
     };
-    // The third grid reaches far beyond the calibrated part of the sensor: its outer nodes end
-    // on the border of the model.
-    const Case cases[] = {{70, 60, 15, 13, 5, 4}, {40, 90, 26, 6, 7, 2}, {45, 40, 40, 30, 3, 3}};
+    auto differing = [] {
+        int differ = 0;
+        for (int i = 0; i < NodesU; ++i) {
+            for (int j = 0; j < NodesV; ++j) {
+                differ += MapX[i][j] != literal::LiteralX[i][j];
+                differ += MapY[i][j] != literal::LiteralY[i][j];
+            }
+        }
+        return differ;
+    };
+    const Case cases[] = {{70, 60, 15, 13, 5, 4}, {40, 90, 26, 6, 7, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
         literal::SetDistortedCalibration(c.nodesU, c.nodesV, c.cellU, c.cellV, c.columns, c.rows);
@@ -140,17 +148,20 @@ TEST_F(MappingTablesTest, FastBuildEqualsThePlainBuildElementByElement) {
         BuildMaps();
         ASSERT_EQ(std::memcmp(FwdU, literal::LiteralFwdU, sizeof FwdU), 0);
         ASSERT_EQ(std::memcmp(FwdV, literal::LiteralFwdV, sizeof FwdV), 0);
-        int differ = 0;
-        for (int i = 0; i < c.nodesU; ++i) {
-            for (int j = 0; j < c.nodesV; ++j) {
-                differ += MapX[i][j] != literal::LiteralX[i][j];
-                differ += MapY[i][j] != literal::LiteralY[i][j];
-            }
-        }
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(differing(), 0);
         // The calibration is not trivial: the tables cover a good part of the screen.
         EXPECT_LT(MapX[0][c.nodesV / 2], 200);
         EXPECT_GT(MapX[c.nodesU - 1][c.nodesV / 2], 800);
+
+        // The same calibration with a grid reaching far beyond its part of the sensor: the outer
+        // nodes end on the border of the model.
+        NodesU = c.nodesU * 2;
+        NodesV = c.nodesV * 2;
+        CopyWorkingSet();
+        literal::LiteralInvert();
+        BuildMaps();
+        EXPECT_EQ(differing(), 0);
+        EXPECT_EQ(MapX[NodesU - 1][NodesV - 1], kFwdW - 1 - kFwdMargin);
     }
 }
 
