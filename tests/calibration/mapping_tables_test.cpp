@@ -188,7 +188,7 @@ TEST_F(MappingTablesTest, FastSearchEqualsThePlainSearchOnAwkwardModels) {
         {"noise",
          [](int a, int b, double* u, double* v) {
              unsigned hash =
-                 static_cast<unsigned>(a * 73856093) ^ static_cast<unsigned>(b * 19349663);
+                 static_cast<unsigned>(a) * 73856093u ^ static_cast<unsigned>(b) * 19349663u;
              *u = a + static_cast<double>(hash % 61);
              *v = b * 0.5 + static_cast<double>(hash / 61 % 37);
          }},
