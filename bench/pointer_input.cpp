@@ -54,19 +54,10 @@ void Drag(benchmark::State& state, int signK, int hold) {
     SetPlatform(nullptr);
 }
 
-void BM_DragBasic(benchmark::State& state) {
-    Drag(state, 0, 0);
-}
-void BM_DragHold(benchmark::State& state) {
-    Drag(state, 0, 1);
-}
-void BM_DragSignK(benchmark::State& state) {
-    Drag(state, 1, 0);
-}
-
-BENCHMARK(BM_DragBasic);
-BENCHMARK(BM_DragHold);
-BENCHMARK(BM_DragSignK);
+// In each pointer mode: signK, hold.
+BENCHMARK_CAPTURE(Drag, basic, 0, 0);
+BENCHMARK_CAPTURE(Drag, hold, 0, 1);
+BENCHMARK_CAPTURE(Drag, signk, 1, 0);
 
 }  // namespace
 }  // namespace padlink

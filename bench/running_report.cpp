@@ -125,19 +125,10 @@ void Drag(benchmark::State& state, int signK, int hold) {
     gPlatform->ClearEvents();
 }
 
-void BM_ReportBasic(benchmark::State& state) {
-    Drag(state, 0, 0);
-}
-void BM_ReportHold(benchmark::State& state) {
-    Drag(state, 0, 1);
-}
-void BM_ReportSignK(benchmark::State& state) {
-    Drag(state, 1, 0);
-}
-
-BENCHMARK(BM_ReportBasic);
-BENCHMARK(BM_ReportHold);
-BENCHMARK(BM_ReportSignK);
+// In each pointer mode: signK, hold.
+BENCHMARK_CAPTURE(Drag, basic, 0, 0);
+BENCHMARK_CAPTURE(Drag, hold, 0, 1);
+BENCHMARK_CAPTURE(Drag, signk, 1, 0);
 
 }  // namespace
 }  // namespace padlink
