@@ -106,6 +106,8 @@ kind == "stdout" && body ~ /^Channel ok/ {
     next
 }
 kind == "debug" && body == "Stop running" {
+    # A request that was waiting at start-up: the sequence stopped once configured.
+    if (connected && !configured) configuredOnce()
     calPending = 1
     next
 }
@@ -132,7 +134,9 @@ kind == "debug" && body == "Light present!, do Corvel_ES!" {
 kind == "circle" && $5 == "green" {
     target++
     if (partial) printf "\n"
-    printf "%6.1f s  target %d of %d at %s ...", ms / 1000, target, targets, at($3, $4)
+    of = ""
+    if (targets > 0) of = " of " targets
+    printf "%6.1f s  target %d%s at %s ...", ms / 1000, target, of, at($3, $4)
     partial = 1; shownAt = ms
     fflush()
     next
@@ -157,7 +161,6 @@ kind == "debug" && body == "SBD0 ------- " && inCal && target > 0 {
     next
 }
 kind == "debug" && body == "System running ......" {
-    if (!configured) configuredOnce()
     if (inCal) say("state 9, Running: calibrated, pen strokes now drive the pointer")
     else if (refused) say("state 9, Running, uncalibrated: the pen cannot point until a calibration")
     else say("state 9, Running: pen strokes drive the pointer")
