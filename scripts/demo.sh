@@ -26,10 +26,13 @@ events are only shown: no real pointer moves. It takes about half a minute.
 
 EOF
 # The trace goes to the narrator, the driver's own output to the log. Ctrl-C stops the driver,
-# which then ends in order; the narrator stays to tell it.
+# which then ends in order; the narrator stays to tell it. mawk, Debian's awk, reads a pipe in
+# large blocks unless told to take each line as it comes.
+narrator=(awk)
+case "$(awk -W version 2>&1)" in *mawk*) narrator=(awk -W interactive) ;; esac
 set +e
 build/demo/padlink "$simulate" --pointer none --trace /dev/fd/3 3>&1 >"$log" 2>&1 |
-    (trap '' INT; exec awk -f scripts/narrate-trace.awk)
+    (trap '' INT; exec "${narrator[@]}" -f scripts/narrate-trace.awk)
 status=${PIPESTATUS[0]}
 set -e
 echo
