@@ -45,11 +45,12 @@ bool ReadNumber(const std::string& word, double* value) {
     return true;
 }
 
-bool ReadFrames(const std::string& word, int* frames) {
+// A whole number from 1 to `max` (a frame count, a margin divisor).
+bool ReadCount(const std::string& word, long max, int* count) {
     char* end = nullptr;
     const long parsed = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str() || *end != '\0' || parsed < 1 || parsed > kMaxFrames) return false;
-    *frames = static_cast<int>(parsed);
+    if (end == word.c_str() || *end != '\0' || parsed < 1 || parsed > max) return false;
+    *count = static_cast<int>(parsed);
     return true;
 }
 
@@ -71,14 +72,6 @@ bool ReadGrid(const std::string& word, int* cols, int* rows) {
     return true;
 }
 
-bool ReadSideSpace(const std::string& word, int* sideSpace) {
-    char* end = nullptr;
-    const long parsed = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str() || *end != '\0' || parsed < 1 || parsed > kMaxSideSpace) return false;
-    *sideSpace = static_cast<int>(parsed);
-    return true;
-}
-
 bool ParseCalibrate(const std::vector<std::string>& words, int line, PenScript* script,
                     std::string* error) {
     if (words.size() < 2 || words.size() > 3) {
@@ -92,7 +85,7 @@ bool ParseCalibrate(const std::vector<std::string>& words, int line, PenScript* 
                false;
     }
     step.sideSpace = kDefaultSideSpace;
-    if (words.size() == 3 && !ReadSideSpace(words[2], &step.sideSpace)) {
+    if (words.size() == 3 && !ReadCount(words[2], kMaxSideSpace, &step.sideSpace)) {
         return *error = At(line, "'" + words[2] + "' is not a margin divisor from 1 to " +
                                      std::to_string(kMaxSideSpace)),
                false;
@@ -139,7 +132,7 @@ bool ParseCommand(const std::vector<std::string>& words, int line, PenScript* sc
             }
         }
         step.frames = 3;
-        if (given == full && !ReadFrames(words[full], &step.frames)) {
+        if (given == full && !ReadCount(words[full], kMaxFrames, &step.frames)) {
             return *error = At(line, "'" + words[full] + "' is not a frame count from 1 to " +
                                          std::to_string(kMaxFrames)),
                    false;
