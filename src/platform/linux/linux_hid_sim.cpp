@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/share_block.h"
+#include "app/system_state.h"
 #include "platform/linux/linux_hid.h"
 #include "sim/demo_script.h"
 #include "sim/simulated_sensor.h"
@@ -34,9 +35,11 @@ class SimDevice : public sim::PenHost {
     // A target drawn on the screen: the person at the screen sees it.
     void ShowTarget(int x, int y) { sensor_.Responder().ShowTarget(x, y); }
 
+    // This process's own running flag rather than the block's DriverState, which another
+    // driver that opened the same block would write too. The dispatch clears the flag before it
+    // clears CalibF, so a request never looks done before its run has begun.
     bool DriverRunning() override {
-        return lpShare != nullptr && ShareLoad(lpShare->DriverState) == Running &&
-               ShareLoad(lpShare->CalibF) == 0;
+        return lpShare != nullptr && SystemRunning.load() == 1 && ShareLoad(lpShare->CalibF) == 0;
     }
 
     // As the companion asks: the grid first, the request last.
@@ -45,7 +48,7 @@ class SimDevice : public sim::PenHost {
         ShareStore(lpShare->refNx, cols);
         ShareStore(lpShare->refNy, rows);
         ShareStore(lpShare->sideSpace, sideSpace);
-        ShareStore(lpShare->CalibF, 1);
+        std::atomic_ref<int32_t>(lpShare->CalibF).store(1, std::memory_order_release);
     }
 
     void Unplug() override { unplugged_.store(true); }
