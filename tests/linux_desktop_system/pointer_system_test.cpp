@@ -92,9 +92,10 @@ TEST_F(DesktopPointerTest, TouchClicksAndDragDragsWhereThePenIs) {
     ASSERT_TRUE(tap.Connected() && drag.Connected());
     ShowWindowAround(tap, 300, 200);
     drag.ShowWindow(470, 370, 260, 160, 0x404040);
-    // The pen steps one frame at a time from the driver's first Run on.
+    // The pen steps one frame at a time from the driver's first Run on; the first second
+    // leaves the driver time to switch to running (frames before that go to its reply buffer).
     ASSERT_NO_FATAL_FAILURE(StartSession(0,
-                                         "lift 20\n"
+                                         "lift 100\n"
                                          "tap 300 200 5\n"
                                          "lift 30\n"
                                          "drag 500 400 700 500 100\n"
@@ -131,7 +132,8 @@ TEST_F(DesktopPointerTest, HoldInHoldModeClicksTheRightButton) {
     X11Client held;
     ASSERT_TRUE(held.Connected());
     ShowWindowAround(held, 800, 600);
-    const std::string script = "lift 20\nhold 800 600 60\nlift 30\n";
+    // The first second leaves the driver time to switch to running; the hold lasts a second.
+    const std::string script = "lift 100\nhold 800 600 100\nlift 30\n";
     // The right click goes to the touch point, where the pen was when the touch began.
     const sim::PenState touch = FirstSmoothedTouch(script);
     ASSERT_TRUE(touch.present);
