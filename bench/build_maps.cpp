@@ -9,6 +9,7 @@
 
 #include "literal_build.h"
 #include "platform/recording/recording_platform.h"
+#include "process_status.h"
 
 namespace padlink::literal {
 namespace {
@@ -19,7 +20,7 @@ struct Geometry {
 constexpr Geometry kGeometries[] = {{338, 500, 3, 1}, {338, 350, 3, 2}, {250, 250, 3, 3}};
 constexpr int kColumns = 5;
 constexpr int kRows = 4;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 void UseGeometry(const Geometry& g) {
     SetDistortedCalibration(g.nodesU, g.nodesV, g.cellU, g.cellV, kColumns, kRows);
@@ -48,19 +49,6 @@ void Time(F f, Times& best) {
     best.cpu = std::min(best.cpu, ProcessCpuMs() - cpu);
 }
 
-long StatusKb(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr) return -1;
-    char line[256];
-    long kb = -1;
-    size_t length = std::strlen(field);
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::strncmp(line, field, length) == 0) kb = std::atol(line + length + 1);
-    }
-    std::fclose(status);
-    return kb;
-}
-
 bool SameTables() {
     for (int i = 0; i < TableNodesU(); ++i) {
         if (std::memcmp(MapX[i], LiteralX[i], TableNodesV() * sizeof(double)) != 0 ||
@@ -85,9 +73,9 @@ void Compare(const Geometry& g, RecordingPlatform& plat) {
     }
     std::printf(
         "%3d x %3d nodes of %d x %d: literal %6.1f ms, fast %6.1f ms, ratio %5.2f "
-        "(processor time %6.1f / %6.1f ms, ratio %5.2f), %s\n",
+        "(processor time %6.1f / %6.1f ms, ratio %5.2f), load %.1f, %s\n",
         g.nodesU, g.nodesV, g.cellU, g.cellV, plain.wall, fast.wall, plain.wall / fast.wall,
-        plain.cpu, fast.cpu, plain.cpu / fast.cpu,
+        plain.cpu, fast.cpu, plain.cpu / fast.cpu, LoadAverage(),
         SameTables() ? "identical tables" : "TABLES DIFFER");
 }
 
@@ -112,8 +100,8 @@ int main(int argc, char** argv) {
         literal::UseGeometry(g);
         BuildMaps();
     }
-    std::printf("resident after fast builds: %ld kB (peak %ld kB)\n", literal::StatusKb("VmRSS"),
-                literal::StatusKb("VmHWM"));
+    std::printf("resident after fast builds: %ld kB (peak %ld kB)\n", StatusKb("VmRSS"),
+                StatusKb("VmHWM"));
     for (const auto& g : literal::kGeometries) literal::Compare(g, plat);
 
     benchmark::Initialize(&argc, argv);

@@ -61,6 +61,14 @@ inline void LiteralNearestScreenPoint(double u, double v, double* x, double* y) 
     *y = bestB - kFwdMargin;
 }
 
+// Every node of the grid searched over LiteralFwdU and LiteralFwdV, into LiteralX, LiteralY.
+inline void LiteralInvert() {
+    for (int i = 0; i < TableNodesU(); ++i) {
+        for (int j = 0; j < TableNodesV(); ++j)
+            LiteralNearestScreenPoint(GridU[i], GridV[j], &LiteralX[i][j], &LiteralY[i][j]);
+    }
+}
+
 // The whole build without any speed-up, into the Literal* tables; the shared stages before the
 // forward tables are the build's own.
 inline void LiteralBuild() {
@@ -68,10 +76,7 @@ inline void LiteralBuild() {
     BuildRowProfiles();
     BuildColumnProfiles();
     LiteralForwardTables();
-    for (int i = 0; i < TableNodesU(); ++i) {
-        for (int j = 0; j < TableNodesV(); ++j)
-            LiteralNearestScreenPoint(GridU[i], GridV[j], &LiteralX[i][j], &LiteralY[i][j]);
-    }
+    LiteralInvert();
 }
 
 // A calibration as a camera with perspective and a mild barrel distortion would give: the

@@ -9,23 +9,14 @@
 #include "app/share_block.h"
 #include "calibration/reference_grid.h"
 #include "hid/report_count.h"
-#include "platform/recording/recording_platform.h"
 #include "pointer/basic_pointer.h"
 #include "pointer/hold_pointer.h"
 #include "pointer/signk_pointer.h"
 #include "points/current_point.h"
+#include "quiet_platform.h"
 
 namespace padlink {
 namespace {
-
-// Swallows the pointer's effects, so that the benchmark measures the mode and not a recorder.
-class QuietPlatform : public RecordingPlatform {
-  public:
-    void DebugOut(const char*) override {}
-    void SleepMs(uint32_t) override {}
-    void MouseEvent(uint32_t, int32_t, int32_t, uint32_t, uintptr_t) override {}
-    void KeepAwake() override {}
-};
 
 ShareBlock share;
 
@@ -63,19 +54,10 @@ void Drag(benchmark::State& state, int signK, int hold) {
     SetPlatform(nullptr);
 }
 
-void BM_DragBasic(benchmark::State& state) {
-    Drag(state, 0, 0);
-}
-void BM_DragHold(benchmark::State& state) {
-    Drag(state, 0, 1);
-}
-void BM_DragSignK(benchmark::State& state) {
-    Drag(state, 1, 0);
-}
-
-BENCHMARK(BM_DragBasic);
-BENCHMARK(BM_DragHold);
-BENCHMARK(BM_DragSignK);
+// In each pointer mode: signK, hold.
+BENCHMARK_CAPTURE(Drag, basic, 0, 0);
+BENCHMARK_CAPTURE(Drag, hold, 0, 1);
+BENCHMARK_CAPTURE(Drag, signk, 1, 0);
 
 }  // namespace
 }  // namespace padlink

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds Padlink and runs every test: the optimised build, then the
-# same tests under AddressSanitizer with UndefinedBehaviorSanitizer, and under ThreadSanitizer.
+# same tests under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# then the Windows build (MinGW-w64) with its tests under Wine.
 # Usage: scripts/test.sh [--quick]   (--quick: the optimised build only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,5 +24,6 @@ run_preset release
 if [ $quick -eq 0 ]; then
     run_preset asan
     run_preset tsan
+    scripts/test-windows.sh
 fi
 echo "=== all tests passed"

@@ -55,6 +55,7 @@ bool ValidPointer(const std::string& pointer) {
 int ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
     *out = CommandLine{};
     bool sensorGiven = false;
+    bool pointerGiven = false;
     for (int i = 1; i < argc && out->error.empty(); ++i) {
         const char* arg = argv[i];
         std::string value;
@@ -77,6 +78,7 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             if (out->error.empty() && !ValidPointer(value))
                 out->error = "--pointer takes auto, uinput, xtest or none, not '" + value + "'";
             out->pointer = value;
+            pointerGiven = true;
         } else if (TakeValue("--trace", argc, argv, &i, &value, &out->error)) {
             out->trace = value;
         } else if (TakeValue("--config-dir", argc, argv, &i, &value, &out->error)) {
@@ -88,6 +90,8 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
     if (out->error.empty() && out->simulate) {
         if (sensorGiven) out->error = "--simulate and --sensor cannot be used together";
         out->sensor = "sim";
+        // A simulated pen moves no real pointer unless asked to.
+        if (!pointerGiven) out->pointer = "none";
     }
     return out->error.empty() ? 1 : 0;
 }
@@ -98,13 +102,15 @@ const char* UsageText() {
            "sensor over HID and runs until the sensor goes away.\n"
            "\n"
            "  --simulate[=SCRIPT]      use the built-in simulated sensor; SCRIPT is a pen script\n"
-           "                           (without one, a demonstration script runs)\n"
+           "                           (without one, a demonstration script runs); the\n"
+           "                           pointer stays off unless --pointer is given\n"
            "  --sensor hid|tcp:HOST:PORT\n"
            "                           where the sensor is: HID (default) or a TCP connection\n"
            "                           to a sensor server such as padlink-sim\n"
            "  --pointer auto|uinput|xtest|none\n"
            "                           how pointer input reaches the desktop (default auto:\n"
-           "                           uinput when possible, else XTest, else none)\n"
+           "                           uinput when possible, else XTest, else none;\n"
+           "                           none with --simulate)\n"
            "  --trace FILE|-           write every effect of the driver as one line to FILE\n"
            "                           (- for standard output)\n"
            "  --config-dir DIR         read HW.txt, Product_Def.dat and cam.dat from DIR\n"

@@ -6,11 +6,11 @@
 namespace padlink {
 
 struct CommandLine {
-    bool simulate = false;       // the built-in simulated sensor
-    std::string simulateScript;  // its pen script file, empty for the built-in demo script
-    std::string sensor = "hid";  // "hid", "tcp:HOST:PORT", or "sim" with --simulate
-    std::string pointer = "auto";
-    std::string trace;  // file for the trace, "-" for standard output, empty for none
+    bool simulate = false;         // the built-in simulated sensor
+    std::string simulateScript;    // its pen script file, empty for the built-in demo script
+    std::string sensor = "hid";    // "hid", "tcp:HOST:PORT", or "sim" with --simulate
+    std::string pointer = "auto";  // "none" with --simulate unless given
+    std::string trace;             // file for the trace, "-" for standard output, empty for none
     std::string configDir;
     bool help = false;
     bool version = false;

@@ -2,6 +2,7 @@
 // sensor, rebuilds the tables and the sensing window, and returns the driver to running.
 #include "calibration/calibration_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -26,26 +27,35 @@ namespace padlink {
 namespace {
 
 constexpr int kCalMessage = 3034;
-// The record holds 3 to 7 columns and rows; a run keeps its grid within that so that the next
-// start accepts what it stores.
-constexpr int kRunMinRefN = 3;
-constexpr int kRunMaxRefN = 7;
+// The record holds 3 to 7 columns and rows and its margin divisor in one byte; a run keeps its
+// grid within that so that the next start accepts what it stores and lays out the same grid.
+constexpr int32_t kRunMinRefN = 3;
+constexpr int32_t kRunMaxRefN = 7;
+constexpr int32_t kRunMaxSideSpace = 255;
 
 bool DrawsTargets() {
     return DotOn != 0 || StandAlone == 1;
 }
 
+// Stores `limited` in place of `n` when they differ, with a debug line naming `what`.
+void StoreLimited(int32_t* field, const char* what, int32_t n, int32_t limited) {
+    if (limited == n) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "Calibration %s %d limited to %d", what, n, limited);
+    Plat().DebugOut(line);
+    ShareStore(*field, limited);
+}
+
 void LimitRunGrid() {
     for (int32_t* field : {&lpShare->refNx, &lpShare->refNy}) {
         int32_t n = ShareLoad(*field);
-        int32_t limited = n < kRunMinRefN ? kRunMinRefN : (n > kRunMaxRefN ? kRunMaxRefN : n);
-        if (limited != n) {
-            char line[96];
-            std::snprintf(line, sizeof line, "Calibration grid %d limited to %d", n, limited);
-            Plat().DebugOut(line);
-            ShareStore(*field, limited);
-        }
+        StoreLimited(field, "grid", n, std::clamp(n, kRunMinRefN, kRunMaxRefN));
     }
+    // A margin divisor the layout cannot use gets the one it would fall back to; one beyond
+    // the record's byte would come back as another margin at the next start.
+    int32_t side = ShareLoad(lpShare->sideSpace);
+    StoreLimited(&lpShare->sideSpace, "sideSpace", side,
+                 side <= 0 ? kFallbackSideSpace : std::min(side, kRunMaxSideSpace));
 }
 
 void DebugValues(const char* title, const double* values, int n) {
@@ -56,27 +66,6 @@ void DebugValues(const char* title, const double* values, int n) {
         line += item;
     }
     Plat().DebugOut(line.c_str());
-}
-
-// Waits until the pen is out of view, then until it is seen three times in a row.
-void CapturePoint(double* u, double* v) {
-    while (CalSample() != 0) {
-    }
-    double us[3] = {0, 0, 0};
-    double vs[3] = {0, 0, 0};
-    int k = 0;
-    for (;;) {
-        if (CalSample() == 1) {
-            us[k] = PointX;
-            vs[k] = PointY;
-            if (++k == 3) break;
-        } else {
-            k = 0;
-        }
-        Plat().KeepAwake();
-    }
-    *u = (us[0] + us[1] + us[2]) / 3;
-    *v = (vs[0] + vs[1] + vs[2]) / 3;
 }
 
 void ShowTargets(bool companion) {
@@ -119,6 +108,26 @@ void StoreRecord(bool companion) {
 
 }  // namespace
 
+void CapturePoint(double* u, double* v) {
+    while (CalSample() != 0) {
+    }
+    double us[3] = {0, 0, 0};
+    double vs[3] = {0, 0, 0};
+    int k = 0;
+    for (;;) {
+        if (CalSample() == 1) {
+            us[k] = PointX;
+            vs[k] = PointY;
+            if (++k == 3) break;
+        } else {
+            k = 0;
+        }
+        Plat().KeepAwake();
+    }
+    *u = (us[0] + us[1] + us[2]) / 3;
+    *v = (vs[0] + vs[1] + vs[2]) / 3;
+}
+
 int CalSample() {
     uint8_t marker = 0;
     for (;;) {
@@ -138,6 +147,8 @@ void RunES() {
         QueueCommand(&light, 1);
         Plat().SleepMs(5000);
         QueueCommand(&light, 1);
+        // One command in flight: the hold that follows would take the place of this 'B'.
+        Plat().SleepMs(100);
     } else {
         Plat().DebugOut("Zeto system ");
         Run();

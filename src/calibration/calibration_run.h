@@ -17,5 +17,8 @@ void RunES();
 // 1 when the next position frame in the reply stream is a valid pen position (PointX, PointY
 // then hold its sensor u and v), 0 for no light or an invalid position.
 int CalSample();
+// Waits until the pen is out of view, then until it is seen three times in a row; the mean of
+// those three samples goes to (*u, *v). No time limit.
+void CapturePoint(double* u, double* v);
 
 }  // namespace padlink

@@ -1,5 +1,12 @@
 // The forward tables: the forward model evaluated at every whole-number screen position.
+//
+// The model at (a, b) is the mean of two interpolations: across the columns, whose plan depends
+// on a only and whose values (ColU, ColV at b) on b only, and down the rows, whose plan depends on
+// b only and whose values (RowU, RowV at a) on a only. So each interpolation runs over many value
+// sets with one plan: the one across along b, the one down along a, a block of positions at a
+// time. The arithmetic per position is exactly ForwardU's and ForwardV's.
 #include "calibration/interpolation.h"
+#include "calibration/interpolation_run.h"
 #include "calibration/mapping_tables.h"
 #include "calibration/screen_search.h"
 #include "calibration/two_workers.h"
@@ -8,41 +15,47 @@ namespace padlink {
 
 namespace {
 
-// The value sets the forward model interpolates across, one contiguous set per position, and the
-// plans of the interpolation down the rows, one per b. With these the model at (a, b) is the same
-// arithmetic as ForwardU and ForwardV, without working out the plans 900 000 times.
-double gAcrossU[kFwdH][kMaxRefN];
-double gAcrossV[kFwdH][kMaxRefN];
-double gDownU[kFwdW][kMaxRefN];
-double gDownV[kFwdW][kMaxRefN];
+// Positions a taken together by the interpolation down the rows.
+constexpr int kBlockA = 8;
+
+// The plans of the interpolation down the rows, one per b.
 BlendPlan gPlanDown[kFwdH];
 
-void GatherValueSets() {
-    for (int b = 0; b < kFwdH; ++b) {
-        for (int j = 0; j < MapWork.nx; ++j) {
-            gAcrossU[b][j] = ColU[j][b];
-            gAcrossV[b][j] = ColV[j][b];
-        }
+void MakeDownPlans() {
+    for (int b = 0; b < kFwdH; ++b)
         gPlanDown[b] = MakeBlendPlan(MapWork.nodeY, MapWork.ny, b - kFwdMargin);
-    }
-    for (int a = 0; a < kFwdW; ++a) {
-        for (int i = 0; i < MapWork.ny; ++i) {
-            gDownU[a][i] = RowU[i][a];
-            gDownV[a][i] = RowV[i][a];
-        }
+}
+
+// The interpolation down the rows for positions a0 to a1 - 1 of every row, into the tables.
+void FillDown(int a0, int a1, const double (*row)[kFwdW], double (*fwd)[kFwdH]) {
+    const double* values[kMaxRefN];
+    for (int i = 0; i < MapWork.ny; ++i) values[i] = row[i] + a0;
+    double q[kBlockA];
+    for (int b = 0; b < kFwdH; ++b) {
+        EvalBlendPlanRun(gPlanDown[b], values, MapWork.ny, a1 - a0, q);
+        for (int a = a0; a < a1; ++a) fwd[a][b] = q[a - a0];
     }
 }
 
+// The interpolation across the columns at a, along every b, made into the mean with the one down
+// the rows that the table already holds.
+void FillAcross(int a, const double (*col)[kFwdH], double (*fwd)[kFwdH]) {
+    BlendPlan across = MakeBlendPlan(MapWork.nodeX, MapWork.nx, a - kFwdMargin);
+    const double* values[kMaxRefN];
+    for (int j = 0; j < MapWork.nx; ++j) values[j] = col[j];
+    double p[kFwdH];
+    EvalBlendPlanRun(across, values, MapWork.nx, kFwdH, p);
+    for (int b = 0; b < kFwdH; ++b) fwd[a][b] = (p[b] + fwd[a][b]) * 0.5;
+}
+
 void FillColumns(int begin, int end) {
-    for (int a = begin; a < end; ++a) {
-        BlendPlan across = MakeBlendPlan(MapWork.nodeX, MapWork.nx, a - kFwdMargin);
-        for (int b = 0; b < kFwdH; ++b) {
-            double pu = EvalBlendPlan(across, gAcrossU[b]);
-            double qu = EvalBlendPlan(gPlanDown[b], gDownU[a]);
-            FwdU[a][b] = (pu + qu) * 0.5;
-            double pv = EvalBlendPlan(across, gAcrossV[b]);
-            double qv = EvalBlendPlan(gPlanDown[b], gDownV[a]);
-            FwdV[a][b] = (pv + qv) * 0.5;
+    for (int a0 = begin; a0 < end; a0 += kBlockA) {
+        int a1 = a0 + kBlockA < end ? a0 + kBlockA : end;
+        FillDown(a0, a1, RowU, FwdU);
+        FillDown(a0, a1, RowV, FwdV);
+        for (int a = a0; a < a1; ++a) {
+            FillAcross(a, ColU, FwdU);
+            FillAcross(a, ColV, FwdV);
         }
     }
 }
@@ -50,8 +63,8 @@ void FillColumns(int begin, int end) {
 }  // namespace
 
 void BuildForwardTables() {
-    GatherValueSets();
-    ForEachChunkOnTwoThreads(kFwdW, 32, FillColumns);
+    MakeDownPlans();
+    ForEachChunkOnTwoThreads(kFwdW, 4 * kBlockA, FillColumns);
     BuildSearchTables();
 }
 

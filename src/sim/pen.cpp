@@ -14,6 +14,11 @@ namespace {
 constexpr long kMaxFrames = 10'000'000;
 // How far a hand held still wanders, in pixels.
 constexpr double kTremorPx = 1.0;
+// The grids a calibration may ask for: what the driver's reference grid can lay out.
+constexpr long kMinGridSide = 2;
+constexpr long kMaxGridSide = 8;
+constexpr long kMaxSideSpace = 50;
+constexpr int kDefaultSideSpace = 5;
 
 struct Syntax {
     const char* name;
@@ -40,11 +45,12 @@ bool ReadNumber(const std::string& word, double* value) {
     return true;
 }
 
-bool ReadFrames(const std::string& word, int* frames) {
+// A whole number from 1 to `max` (a frame count, a margin divisor).
+bool ReadCount(const std::string& word, long max, int* count) {
     char* end = nullptr;
     const long parsed = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str() || *end != '\0' || parsed < 1 || parsed > kMaxFrames) return false;
-    *frames = static_cast<int>(parsed);
+    if (end == word.c_str() || *end != '\0' || parsed < 1 || parsed > max) return false;
+    *count = static_cast<int>(parsed);
     return true;
 }
 
@@ -52,15 +58,64 @@ std::string At(int line, const std::string& what) {
     return "line " + std::to_string(line) + ": " + what;
 }
 
+// "COLSxROWS" within the grids the driver lays out.
+bool ReadGrid(const std::string& word, int* cols, int* rows) {
+    char* end = nullptr;
+    const long c = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str() || (*end != 'x' && *end != 'X')) return false;
+    const char* second = end + 1;
+    const long r = std::strtol(second, &end, 10);
+    if (end == second || *end != '\0') return false;
+    if (c < kMinGridSide || c > kMaxGridSide || r < kMinGridSide || r > kMaxGridSide) return false;
+    *cols = static_cast<int>(c);
+    *rows = static_cast<int>(r);
+    return true;
+}
+
+bool ParseCalibrate(const std::vector<std::string>& words, int line, PenScript* script,
+                    std::string* error) {
+    if (words.size() < 2 || words.size() > 3) {
+        return *error = At(line, "calibrate needs COLSxROWS [SIDESPACE]"), false;
+    }
+    PenStep step;
+    step.kind = PenStep::Calibrate;
+    if (!ReadGrid(words[1], &step.cols, &step.rows)) {
+        return *error =
+                   At(line, "'" + words[1] + "' is not a grid of 2 to 8 columns by 2 to 8 rows"),
+               false;
+    }
+    step.sideSpace = kDefaultSideSpace;
+    if (words.size() == 3 && !ReadCount(words[2], kMaxSideSpace, &step.sideSpace)) {
+        return *error = At(line, "'" + words[2] + "' is not a margin divisor from 1 to " +
+                                     std::to_string(kMaxSideSpace)),
+               false;
+    }
+    script->steps.push_back(step);
+    return true;
+}
+
+bool EndsInUnplug(const PenScript& script) {
+    return !script.steps.empty() && script.steps.back().kind == PenStep::Unplug;
+}
+
 // One command of a script; false with `error` set when it is not a valid one.
 bool ParseCommand(const std::vector<std::string>& words, int line, PenScript* script,
                   std::string* error) {
+    if (EndsInUnplug(*script)) return *error = At(line, "nothing may follow unplug"), false;
     if (words[0] == "repeat") {
         if (words.size() != 1) return *error = At(line, "repeat takes nothing after it"), false;
         script->repeat = true;
         return true;
     }
     if (script->repeat) return *error = At(line, "nothing may follow repeat"), false;
+    if (words[0] == "calibrate") return ParseCalibrate(words, line, script, error);
+    if (words[0] == "unplug") {
+        if (words.size() != 1) return *error = At(line, "unplug takes nothing after it"), false;
+        PenStep step;
+        step.kind = PenStep::Unplug;
+        script->steps.push_back(step);
+        return true;
+    }
     for (const Syntax& syntax : kCommands) {
         if (words[0] != syntax.name) continue;
         const size_t given = words.size() - 1;
@@ -77,7 +132,7 @@ bool ParseCommand(const std::vector<std::string>& words, int line, PenScript* sc
             }
         }
         step.frames = 3;
-        if (given == full && !ReadFrames(words[full], &step.frames)) {
+        if (given == full && !ReadCount(words[full], kMaxFrames, &step.frames)) {
             return *error = At(line, "'" + words[full] + "' is not a frame count from 1 to " +
                                          std::to_string(kMaxFrames)),
                    false;
@@ -157,6 +212,14 @@ PenState Pen::Next() {
         case PenStep::Wait:
             state = last_;
             break;
+        case PenStep::Calibrate:
+        case PenStep::Unplug:
+            state = {false, last_.x, last_.y};
+            if (!HostStepDone(step)) {
+                last_ = state;
+                return state;
+            }
+            break;
     }
     const int length = step.kind == PenStep::Tap ? 2 * step.frames : step.frames;
     if (++frame_ >= length) {
@@ -165,6 +228,26 @@ PenState Pen::Next() {
     }
     last_ = state;
     return state;
+}
+
+bool Pen::HostStepDone(const PenStep& step) {
+    if (host_ == nullptr) return true;
+    if (step.kind == PenStep::Unplug) {
+        host_->Unplug();
+        return true;
+    }
+    // A request is taken only from a running driver: one still starting up would leave it for
+    // later, and one already calibrating would run again at once.
+    if (!requested_) {
+        if (host_->DriverRunning()) {
+            host_->RequestCalibration(step.cols, step.rows, step.sideSpace);
+            requested_ = true;
+        }
+        return false;
+    }
+    if (!host_->DriverRunning()) return false;
+    requested_ = false;
+    return true;
 }
 
 }  // namespace padlink::sim

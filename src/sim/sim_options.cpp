@@ -222,6 +222,10 @@ std::string SimHelpText() {
            "  lift FRAMES               away from the screen\n"
            "  wait FRAMES               stays as it is\n"
            "  repeat                    (last) starts the script again\n"
+           "  calibrate CxR [S]         (padlink --simulate only) asks the driver for a\n"
+           "                            calibration; here it passes at once\n"
+           "  unplug                    (last; padlink --simulate only) the sensor goes away;\n"
+           "                            here the pen just stays away\n"
            "The script runs one step per frame the sensor sends; it pauses while the pen\n"
            "answers a calibration target.\n";
 }

@@ -46,6 +46,8 @@ class SimWorld : public Scene {
 
     CalResponder& Responder() { return responder_; }
     const Camera& Cam() const { return camera_; }
+    // The host of the script's calibrate and unplug; set before the first frame.
+    void SetPenHost(PenHost* host) { pen_.SetHost(host); }
     // The pen of the frame made last.
     PenState LastPen() const { return lastPen_; }
 

@@ -45,9 +45,11 @@ TEST(CommandLineTest, SimulateTakesAnOptionalScriptAndSelectsTheSimulatedSensor)
     EXPECT_TRUE(plain.line.simulate);
     EXPECT_EQ(plain.line.sensor, "sim");
     EXPECT_TRUE(plain.line.simulateScript.empty());
-    Parsed script = Parse({"--simulate=pen.txt"});
+    EXPECT_EQ(plain.line.pointer, "none");  // a simulated pen moves no real pointer
+    Parsed script = Parse({"--simulate=pen.txt", "--pointer", "xtest"});
     ASSERT_EQ(script.ok, 1);
     EXPECT_EQ(script.line.simulateScript, "pen.txt");
+    EXPECT_EQ(script.line.pointer, "xtest");
 }
 
 TEST(CommandLineTest, BadInputIsRefusedWithAMessage) {

@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "../../bench/literal_build.h"
 #include "calibration/screen_search.h"
+#include "calibration/screen_search_tables.h"
 #include "support/recording_fixture.h"
 
 namespace padlink::test {
@@ -88,6 +91,18 @@ TEST_F(MappingTablesTest, TiesGoToThePositionMetFirstInPassOrder) {
         EXPECT_EQ(x, c.x);
         EXPECT_EQ(y, c.y);
     }
+    // (50, 50) lies 25 away along u only, (50, 300) as far along v only but later in pass order:
+    // the first one wins, although the second one's u is the nearer.
+    SetForwardModel([](int a, int b, double* u, double* v) {
+        *u = b == 300 ? a + 25 : a;
+        *v = b / 10.0;
+    });
+    {
+        double x, y;
+        Nearest(75, 5, &x, &y);
+        EXPECT_EQ(x, 75 - 30);
+        EXPECT_EQ(y, 50 - 30);
+    }
     // Everything at distance 0: the very first coarse position wins and is never replaced.
     SetForwardModel([](int, int, double* u, double* v) { *u = 7.0, *v = 7.0; });
     double x, y;
@@ -115,6 +130,16 @@ TEST_F(MappingTablesTest, FastBuildEqualsThePlainBuildElementByElement) {
     struct Case {
         int nodesU, nodesV, cellU, cellV, columns, rows;
     };
+    auto differing = [] {
+        int differ = 0;
+        for (int i = 0; i < NodesU; ++i) {
+            for (int j = 0; j < NodesV; ++j) {
+                differ += MapX[i][j] != literal::LiteralX[i][j];
+                differ += MapY[i][j] != literal::LiteralY[i][j];
+            }
+        }
+        return differ;
+    };
     const Case cases[] = {{70, 60, 15, 13, 5, 4}, {40, 90, 26, 6, 7, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
@@ -123,17 +148,87 @@ TEST_F(MappingTablesTest, FastBuildEqualsThePlainBuildElementByElement) {
         BuildMaps();
         ASSERT_EQ(std::memcmp(FwdU, literal::LiteralFwdU, sizeof FwdU), 0);
         ASSERT_EQ(std::memcmp(FwdV, literal::LiteralFwdV, sizeof FwdV), 0);
-        int differ = 0;
-        for (int i = 0; i < c.nodesU; ++i) {
-            for (int j = 0; j < c.nodesV; ++j) {
-                differ += MapX[i][j] != literal::LiteralX[i][j];
-                differ += MapY[i][j] != literal::LiteralY[i][j];
-            }
-        }
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(differing(), 0);
         // The calibration is not trivial: the tables cover a good part of the screen.
         EXPECT_LT(MapX[0][c.nodesV / 2], 200);
         EXPECT_GT(MapX[c.nodesU - 1][c.nodesV / 2], 800);
+
+        // The same calibration with a grid reaching far beyond its part of the sensor: the outer
+        // nodes end on the border of the model.
+        NodesU = c.nodesU * 2;
+        NodesV = c.nodesV * 2;
+        CopyWorkingSet();
+        literal::LiteralInvert();
+        BuildMaps();
+        EXPECT_EQ(differing(), 0);
+        EXPECT_EQ(MapX[NodesU - 1][NodesV - 1], kFwdW - 1 - kFwdMargin);
+    }
+}
+
+// Forward models that no calibration gives, against the plain search: ties everywhere, folds,
+// falling values, jumps, not-a-number and infinite predictions, positions beyond the start
+// distance. Each is searched from targets inside, between and outside its predictions.
+TEST_F(MappingTablesTest, FastSearchEqualsThePlainSearchOnAwkwardModels) {
+    using Model = void (*)(int a, int b, double* u, double* v);
+    struct Case {
+        const char* name;
+        Model model;
+    };
+    const Case cases[] = {
+        {"coarse steps, ties everywhere",
+         [](int a, int b, double* u, double* v) { *u = a / 3, *v = b / 4; }},
+        {"folded",
+         [](int a, int b, double* u, double* v) {
+             *u = a + 40 * std::sin(b / 30.0);
+             *v = b + 25 * std::cos(a / 40.0);
+         }},
+        {"falling along both axes",
+         [](int a, int b, double* u, double* v) { *u = 1083 - a, *v = (827 - b) * 0.5; }},
+        {"sawtooth", [](int a, int b, double* u, double* v) { *u = a * 37 % 101, *v = b; }},
+        {"noise",
+         [](int a, int b, double* u, double* v) {
+             unsigned hash =
+                 static_cast<unsigned>(a) * 73856093u ^ static_cast<unsigned>(b) * 19349663u;
+             *u = a + static_cast<double>(hash % 61);
+             *v = b * 0.5 + static_cast<double>(hash / 61 % 37);
+         }},
+        {"the same v everywhere", [](int a, int, double* u, double* v) { *u = a * 0.25, *v = 0; }},
+        {"holes",
+         [](int a, int b, double* u, double* v) {
+             const double nan = std::numeric_limits<double>::quiet_NaN();
+             *u = (a * 7 + b * 3) % 11 == 0 ? nan : a;
+             *v = (a + b) % 13 == 0 ? nan : b;
+             if ((a * 5 + b) % 17 == 0) *u = std::numeric_limits<double>::infinity();
+         }},
+        {"coarse positions beyond the start distance",
+         [](int a, int b, double* u, double* v) {
+             *u = a % kCoarseStep == 0 && b % kCoarseStep == 0 ? 1e6 : a;
+             *v = b;
+         }},
+        {"only some middle positions within the start distance",
+         [](int a, int b, double* u, double* v) {
+             *u = a % 10 == 0 ? 50000.0 + a : 2e5;
+             *v = b;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetForwardModel(c.model);
+        std::memcpy(literal::LiteralFwdU, FwdU, sizeof FwdU);
+        std::memcpy(literal::LiteralFwdV, FwdV, sizeof FwdV);
+        int differ = 0;
+        for (double u = -60.5; u < 1200; u += 23.25) {
+            for (double v = -45; v < 900; v += 17.5) {
+                double x, y, plainX, plainY;
+                Nearest(u, v, &x, &y);
+                literal::LiteralNearestScreenPoint(u, v, &plainX, &plainY);
+                if (x != plainX || y != plainY) {
+                    ADD_FAILURE() << "target " << u << "," << v << ": " << x << "," << y
+                                  << " instead of " << plainX << "," << plainY;
+                    if (++differ == 5) return;
+                }
+            }
+        }
     }
 }
 

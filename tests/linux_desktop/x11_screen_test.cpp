@@ -7,7 +7,7 @@
 
 #include "platform/linux/drm_screen.h"
 #include "platform/linux/linux_platform.h"
-#include "x11_client.h"
+#include "support/x11_client.h"
 #include "xvfb_fixture.h"
 
 namespace padlink::test {

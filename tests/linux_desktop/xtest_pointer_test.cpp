@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/linux/linux_platform.h"
-#include "x11_client.h"
+#include "support/x11_client.h"
 #include "xvfb_fixture.h"
 
 namespace padlink::test {
@@ -167,6 +167,29 @@ TEST(PointerChoice, AutoWithoutUinputOrDisplayIsOffWithADebugLine) {
                   "Pointer: /dev/uinput cannot be opened and no X display with XTest is "
                   "reachable; pointer input is off\n");
     }
+}
+
+class LostDisplayTest : public XvfbTest {};
+
+// Losing the X server ends the driver as its other fatal conditions do: one debug line and exit
+// code 0, never Xlib's exit(1) from the middle of a request with the other threads running.
+TEST_F(LostDisplayTest, PointerInputAfterTheServerEndedEndsTheProcessWithCodeZero) {
+    EXPECT_EXIT(
+        {
+            XvfbServer own;  // the suite's server stays for the other tests
+            if (!own.Start("640x480x24")) std::_Exit(3);
+            LinuxOptions options = XtestOptions();
+            options.debugToStderr = true;
+            LinuxPlatform platform(options);
+            SetPlatform(&platform);
+            own.Stop();
+            for (int i = 0; i < 100; ++i) {
+                platform.MouseEvent(0x8001, 1000, 1000, 0, 0);
+                usleep(10000);
+            }
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(0), "X display lost; the driver ends");
 }
 
 // Points in the margin outside the screen land on its edge.

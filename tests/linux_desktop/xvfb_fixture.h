@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 namespace padlink::test {
 

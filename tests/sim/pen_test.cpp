@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sim/cal_responder.h"
+#include "sim/demo_script.h"
 #include "sim/simulated_sensor.h"
 #include "sim_test_util.h"
 
@@ -80,12 +81,96 @@ TEST(PenScriptTest, BadScriptsNameTheLineAndTheFault) {
         {"lift 1; repeat; lift 1", "line 1: nothing may follow repeat"},
         {"repeat", "line 1: repeat needs commands before it"},
         {"repeat now", "line 1: repeat takes nothing after it"},
+        {"calibrate", "line 1: calibrate needs COLSxROWS [SIDESPACE]"},
+        {"calibrate 4x3 5 1", "line 1: calibrate needs COLSxROWS [SIDESPACE]"},
+        {"calibrate 9x3", "line 1: '9x3' is not a grid of 2 to 8 columns by 2 to 8 rows"},
+        {"calibrate 4x1", "line 1: '4x1' is not a grid of 2 to 8 columns by 2 to 8 rows"},
+        {"calibrate 4by3", "line 1: '4by3' is not a grid of 2 to 8 columns by 2 to 8 rows"},
+        {"calibrate 4x3x", "line 1: '4x3x' is not a grid of 2 to 8 columns by 2 to 8 rows"},
+        {"calibrate 4x3 0", "line 1: '0' is not a margin divisor from 1 to 50"},
+        {"unplug; lift 1", "line 1: nothing may follow unplug"},
+        {"lift 1\nunplug\nrepeat", "line 3: nothing may follow unplug"},
+        {"unplug now", "line 1: unplug takes nothing after it"},
     };
     for (const Case& c : cases) {
         sim::PenScript script;
         std::string error;
         EXPECT_FALSE(sim::ParsePenScript(c.script, &script, &error)) << c.script;
         EXPECT_EQ(error, c.error) << c.script;
+    }
+}
+
+// Plays the companion and the cable for a pen: records what the script asks for.
+class FakeHost : public sim::PenHost {
+  public:
+    bool running = false;
+    int requests = 0;
+    int cols = 0, rows = 0, sideSpace = 0;
+    int unplugs = 0;
+
+    bool DriverRunning() override { return running; }
+    void RequestCalibration(int c, int r, int s) override {
+        ++requests, cols = c, rows = r, sideSpace = s;
+        running = false;  // the driver takes the request and calibrates
+    }
+    void Unplug() override { ++unplugs; }
+};
+
+TEST(PenScriptTest, CalibrateAsksOnceTheDriverRunsThenWaitsUntilItRunsAgain) {
+    sim::PenScript script;
+    std::string error;
+    ASSERT_TRUE(
+        sim::ParsePenScript("touch 1 2 1\ncalibrate 5X4 6; touch 7 8 1\nunplug", &script, &error))
+        << error;
+    FakeHost host;
+    sim::Pen pen(script);
+    pen.SetHost(&host);
+    EXPECT_TRUE(pen.Next().present);
+    // The driver is still starting: no request, the pen stays away.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pen.Next().present);
+    EXPECT_EQ(host.requests, 0);
+    host.running = true;
+    EXPECT_FALSE(pen.Next().present);
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_EQ(host.cols, 5);
+    EXPECT_EQ(host.rows, 4);
+    EXPECT_EQ(host.sideSpace, 6);
+    // Calibrating: the pen waits, away, and asks nothing more.
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pen.Next().present);
+    EXPECT_EQ(host.requests, 1);
+    host.running = true;
+    EXPECT_FALSE(pen.Next().present);  // the step's last frame
+    const sim::PenState after = pen.Next();
+    EXPECT_TRUE(after.present && after.x == 7 && after.y == 8);
+    EXPECT_EQ(host.unplugs, 0);
+    EXPECT_FALSE(pen.Next().present);
+    EXPECT_EQ(host.unplugs, 1);
+    EXPECT_TRUE(pen.Done());
+    EXPECT_EQ(host.requests, 1);
+}
+
+TEST(PenScriptTest, WithoutAHostCalibrateAndUnplugPassAtOnce) {
+    const auto s = Play("calibrate 4x3; touch 1 1 1; unplug", 4);
+    EXPECT_FALSE(s[0].present);
+    EXPECT_TRUE(s[1].present);
+    EXPECT_FALSE(s[2].present);
+    EXPECT_FALSE(s[3].present);
+}
+
+TEST(PenScriptTest, DemoScriptCalibratesFirstStaysOnTheScreenAndUnplugsLast) {
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1024, 768}, std::pair{3840, 2160}}) {
+        sim::PenScript script;
+        std::string error;
+        ASSERT_TRUE(sim::ParsePenScript(sim::DemoPenScript(w, h), &script, &error)) << error;
+        ASSERT_GE(script.steps.size(), 3u);
+        EXPECT_EQ(script.steps.front().kind, sim::PenStep::Calibrate);
+        EXPECT_EQ(script.steps.back().kind, sim::PenStep::Unplug);
+        for (const sim::PenStep& step : script.steps) {
+            if (step.kind != sim::PenStep::Tap && step.kind != sim::PenStep::Drag) continue;
+            const bool drag = step.kind == sim::PenStep::Drag;
+            for (double x : {step.x1, drag ? step.x2 : step.x1}) EXPECT_TRUE(x > 0 && x < w) << x;
+            for (double y : {step.y1, drag ? step.y2 : step.y1}) EXPECT_TRUE(y > 0 && y < h) << y;
+        }
     }
 }
 

@@ -16,19 +16,26 @@ std::mutex gTransportMutex;
 std::unique_ptr<HidTransport> gTransport;
 std::string gTransportFor;
 
-std::unique_ptr<HidTransport> MakeTransport(const LinuxOptions& options) {
+std::unique_ptr<HidTransport> MakeTransport(LinuxPlatform& platform) {
+    const LinuxOptions& options = platform.Options();
     const std::string& sensor = options.sensor;
     if (sensor.rfind("tcp:", 0) == 0) return linuxhid::MakeTcpTransport(sensor.substr(4));
-    if (sensor == "sim") return linuxhid::MakeSimTransport(options.simulateScript);
+    if (sensor == "sim") {
+        int width = 0;
+        int height = 0;
+        platform.ScreenSize(&width, &height);
+        return linuxhid::MakeSimTransport(options.simulateScript, width, height);
+    }
     return linuxhid::MakeHidapiTransport();
 }
 
 // The transport for this sensor option, made on first use and kept for the process.
-HidTransport& Transport(const LinuxOptions& options) {
+HidTransport& Transport(LinuxPlatform& platform) {
+    const LinuxOptions& options = platform.Options();
     std::lock_guard<std::mutex> lock(gTransportMutex);
     std::string key = options.sensor + '\n' + options.simulateScript;
     if (gTransport == nullptr || gTransportFor != key) {
-        gTransport = MakeTransport(options);
+        gTransport = MakeTransport(platform);
         gTransportFor = key;
     }
     return *gTransport;
@@ -41,11 +48,11 @@ HidLink* Link(HidHandle* handle) {
 }  // namespace
 
 std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate(uint16_t vendorId, uint16_t productId) {
-    return Transport(options_).Enumerate(vendorId, productId);
+    return Transport(*this).Enumerate(vendorId, productId);
 }
 
 HidHandle* LinuxPlatform::HidOpen(const std::string& path, HidAccess access) {
-    return reinterpret_cast<HidHandle*>(Transport(options_).Open(path, access).release());
+    return reinterpret_cast<HidHandle*>(Transport(*this).Open(path, access).release());
 }
 
 HidReadResult LinuxPlatform::HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) {

@@ -32,7 +32,10 @@ class HidTransport {
 std::unique_ptr<HidTransport> MakeHidapiTransport();
 // `address` is "HOST:PORT".
 std::unique_ptr<HidTransport> MakeTcpTransport(const std::string& address);
-// The simulated sensor in this process, driven in real time; `script` is its pen script.
-std::unique_ptr<HidTransport> MakeSimTransport(const std::string& script);
+// The simulated sensor in this process, driven in real time, its camera looking at a screen of
+// `screenW` x `screenH`; `script` is its pen script file, empty for the demonstration script.
+std::unique_ptr<HidTransport> MakeSimTransport(const std::string& script, int screenW, int screenH);
+// A calibration target was drawn at screen pixel (x, y): the simulated sensor's pen answers it.
+void SimTargetShown(int x, int y);
 
 }  // namespace padlink::linuxhid

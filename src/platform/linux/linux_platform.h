@@ -16,6 +16,7 @@ struct LinuxOptions {
     // "none", so that constructing a backend never creates a virtual pointer by itself.
     std::string pointer = "none";
     bool debugToStderr = true;  // debug output lines also go to standard error
+    int calWindowMs = 3000;     // longest wait for the calibration window to answer
 };
 
 class LinuxPlatform : public Platform {
@@ -64,6 +65,11 @@ class LinuxPlatform : public Platform {
 
     LinuxOptions options_;
 };
+
+// For a view returned by OpenSection or CreateSection: true while any other open of the section
+// (another process, or another open in this one) still holds it. A companion uses this to tell
+// that the driver has gone.
+bool SectionHeldByOthers(const void* view);
 
 // The user's runtime folder ($XDG_RUNTIME_DIR, else /tmp), without a trailing slash.
 std::string RuntimeDir();

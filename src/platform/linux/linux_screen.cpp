@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include "platform/linux/drm_screen.h"
+#include "platform/linux/linux_hid.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_targets.h"
@@ -38,6 +39,8 @@ void LinuxPlatform::ScreenSize(int* width, int* height) {
 }
 
 void LinuxPlatform::DrawCircle(int x, int y, TargetColour colour) {
+    // The simulated sensor's person looks at the screen too.
+    if (options_.sensor == "sim" && colour == TargetColour::Green) linuxhid::SimTargetShown(x, y);
     std::lock_guard<std::mutex> lock(gScreenDisplay.Mutex());
     if (gScreenDisplay.Open()) gTargets.Draw(gScreenDisplay.Get(), x, y, colour);
 }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
@@ -22,6 +23,17 @@ std::string ShmName(const char* name) {
     return std::string("/") + name;
 }
 
+// Which descriptor holds each mapped view, so that a holder can later ask whether anyone else
+// still holds the section. A process maps only a handful of sections.
+struct MappedSection {
+    void* view;
+    int fd;
+};
+constexpr size_t kMaxMappedSections = 64;
+std::mutex gMappedMutex;
+MappedSection gMapped[kMaxMappedSections];
+size_t gMappedCount = 0;
+
 // Maps the section; the descriptor, and with it the shared lock, stays open for the life of the
 // process when the mapping succeeds, and is closed (lock and all) when it fails.
 void* MapShared(int fd, size_t size) {
@@ -30,7 +42,17 @@ void* MapShared(int fd, size_t size) {
         close(fd);
         return nullptr;
     }
+    std::lock_guard<std::mutex> lock(gMappedMutex);
+    if (gMappedCount < kMaxMappedSections) gMapped[gMappedCount++] = {view, fd};
     return view;
+}
+
+int MappedFd(const void* view) {
+    std::lock_guard<std::mutex> lock(gMappedMutex);
+    for (size_t i = 0; i < gMappedCount; ++i) {
+        if (gMapped[i].view == view) return gMapped[i].fd;
+    }
+    return -1;
 }
 
 // True when another process holds the section (our exclusive try fails).
@@ -74,6 +96,19 @@ void* LinuxPlatform::CreateSection(const char* name, size_t size) {
         return nullptr;
     }
     return MapShared(fd, size);
+}
+
+bool SectionHeldByOthers(const void* view) {
+    int fd = MappedFd(view);
+    if (fd < 0) return false;
+    // Our own shared lock is converted to an exclusive one, which succeeds only when no other
+    // open of the section holds it. A failed conversion drops our lock, so it is taken again.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        flock(fd, LOCK_SH);
+        return false;
+    }
+    flock(fd, LOCK_SH);
+    return true;
 }
 
 bool LinuxPlatform::AcquireInstanceLock(const char* name) {

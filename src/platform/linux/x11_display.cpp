@@ -4,6 +4,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/platform.h"
+
 namespace padlink {
 
 namespace {
@@ -12,6 +14,16 @@ namespace {
 // unplugged between two requests). A pointer driver goes on instead: the request is lost.
 int IgnoreProtocolError(Display*, XErrorEvent*) {
     return 0;
+}
+
+// Losing the connection (the session ended, the server went away) is fatal to Xlib: its own
+// handler calls exit(1) from whichever thread made the request, and static destructors then run
+// under the driver's other threads. The driver ends as it does for its other fatal conditions
+// instead: one debug line, then the process's exit with code 0.
+int EndOnLostDisplay(Display*) {
+    Plat().DebugOut("X display lost; the driver ends");
+    Plat().ExitProcess(0);
+    return 0;  // not reached: the process has ended
 }
 
 std::once_flag gErrorHandlerOnce;
@@ -54,6 +66,7 @@ bool X11Display::Open() {
     std::call_once(gErrorHandlerOnce, [] {
         XInitThreads();
         XSetErrorHandler(IgnoreProtocolError);
+        XSetIOErrorHandler(EndOnLostDisplay);
     });
     display_ = XOpenDisplay(nullptr);
     return display_ != nullptr;

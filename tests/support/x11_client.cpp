@@ -1,5 +1,7 @@
 // The desktop tests' X client: a listening window and root-window screenshots.
-#include "x11_client.h"
+#ifndef _WIN32
+
+#include "support/x11_client.h"
 
 #include <X11/Xutil.h>
 #include <poll.h>
@@ -55,12 +57,24 @@ std::vector<PointerEvent> X11Client::Events(int ms, int stopType) {
 }
 
 uint32_t X11Client::Pixel(int x, int y) {
+    Screenshot shot = Capture(x, y, 1, 1);
+    return shot.pixels.empty() ? 0xFFFFFFFF : shot.pixels[0];
+}
+
+Screenshot X11Client::Capture(int x, int y, int width, int height) {
+    Screenshot shot{x, y, width, height, {}};
     XImage* image =
-        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return 0xFFFFFFFF;
-    uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return shot;
+    shot.pixels.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            shot.pixels.push_back(static_cast<uint32_t>(XGetPixel(image, column, row)) & 0xFFFFFF);
     XDestroyImage(image);
-    return pixel;
+    return shot;
 }
 
 }  // namespace padlink::test
+
+#endif

@@ -1,5 +1,7 @@
 // Starts Xvfb with -displayfd, so that the server itself picks a display number that is free.
-#include "xvfb_server.h"
+#ifndef _WIN32
+
+#include "support/xvfb_server.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -70,3 +72,5 @@ void XvfbServer::Stop() {
 }
 
 }  // namespace padlink::test
+
+#endif

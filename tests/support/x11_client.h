@@ -10,6 +10,16 @@
 
 namespace padlink::test {
 
+// A rectangle of the screen as it looked, one 0xRRGGBB value per pixel, row by row.
+struct Screenshot {
+    int x, y, width, height;
+    std::vector<uint32_t> pixels;  // empty when the screen could not be read
+    // The colour of screen pixel (px, py), which must lie inside the rectangle.
+    uint32_t At(int px, int py) const {
+        return pixels[static_cast<size_t>((py - y) * width + (px - x))];
+    }
+};
+
 struct PointerEvent {
     int type;         // ButtonPress, ButtonRelease or MotionNotify
     unsigned button;  // for presses and releases
@@ -31,6 +41,8 @@ class X11Client {
     std::vector<PointerEvent> Events(int ms, int stopType);
     // The colour (0xRRGGBB) of the screen's pixel at (x, y).
     uint32_t Pixel(int x, int y);
+    // The screen's pixels in the rectangle at (x, y) of size width × height.
+    Screenshot Capture(int x, int y, int width, int height);
 
   private:
     Display* display_ = nullptr;

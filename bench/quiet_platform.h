@@ -1,0 +1,22 @@
+// A backend that does nothing: benchmarks of the running path measure the driver, not a recorder.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/recording/recording_platform.h"
+
+namespace padlink {
+
+// The recording backend with every effect of the running path swallowed; mouse events are only
+// counted, to show that the path did reach the pointer.
+class QuietPlatform : public RecordingPlatform {
+  public:
+    void DebugOut(const char*) override {}
+    void SleepMs(uint32_t) override {}
+    void MouseEvent(uint32_t, int32_t, int32_t, uint32_t, uintptr_t) override { ++mouseEvents; }
+    void KeepAwake() override {}
+
+    uint64_t mouseEvents = 0;
+};
+
+}  // namespace padlink

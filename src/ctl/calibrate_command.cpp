@@ -1,0 +1,187 @@
+// padlinkctl calibrate: asks the driver for a calibration run and, if asked, follows it.
+#include <atomic>
+#include <climits>
+
+#include "ctl/ctl_args.h"
+#include "ctl/ctl_commands.h"
+#include "ctl/driver_block.h"
+#include "ctl/driver_status.h"
+#include "ctl/grid_request.h"
+
+namespace padlink {
+
+const char* const kCalibrateHelp =
+    "Usage: padlinkctl calibrate [--grid COLSxROWS] [--side-space N] [--wait]\n"
+    "                            [--timeout SECONDS]\n"
+    "\n"
+    "Asks the running driver for a calibration run: writes the grid into the shared block,\n"
+    "then the request. The driver shows the targets (see 'padlinkctl targets'), waits for the\n"
+    "pen at each and stores the new calibration in the sensor.\n"
+    "\n"
+    "  --grid COLSxROWS   targets across and down, 3 to 7 each (default: the grid of the\n"
+    "                     current calibration, or 4x3)\n"
+    "  --side-space N     the outer targets lie 1/N of a grid cell in from the screen's\n"
+    "                     edges; 1 or more (default: the current one, or 5)\n"
+    "  --wait             follow the run until the driver is running again\n"
+    "  --timeout SECONDS  with --wait: stop waiting after this long (default: no limit); the\n"
+    "                     request stays with the driver\n"
+    "\n"
+    "A refused value writes nothing. No request is made while a run is going on.\n"
+    "\n"
+    "Exit codes: 0 requested (with --wait: calibrated), 1 the driver is not running, is\n"
+    "calibrating already, or stopped before the run ended, 2 usage error or refused value,\n"
+    "3 stopped waiting (time-out or Ctrl-C).\n";
+
+namespace {
+
+constexpr int kPollMs = 100;
+
+struct CalibrateOptions {
+    GridRequest grid;
+    bool gridGiven = false;
+    bool sideSpaceGiven = false;
+    bool wait = false;
+    long timeoutSeconds = 0;  // 0: no limit
+};
+
+// Parses the options; returns -1 when the command goes on, else the exit code.
+int ReadOptions(const CtlContext& ctx, const CtlArgList& args, CalibrateOptions* opt) {
+    CtlArgs in(args);
+    std::string value;
+    std::string problem;
+    while (!in.Done()) {
+        if (in.Flag("--help")) {
+            ctx.out << kCalibrateHelp;
+            return kExitOk;
+        }
+        if (in.Flag("--wait")) {
+            opt->wait = true;
+        } else if (in.Option("--grid", &value)) {
+            if (!in.Error().empty()) return UsageError(ctx, "calibrate", in.Error());
+            if (!ParseGrid(value, &opt->grid, &problem))
+                return UsageError(ctx, "calibrate", problem);
+            opt->gridGiven = true;
+        } else if (in.Option("--side-space", &value)) {
+            if (!in.Error().empty()) return UsageError(ctx, "calibrate", in.Error());
+            if (!ParseSideSpace(value, &opt->grid, &problem)) {
+                return UsageError(ctx, "calibrate", problem);
+            }
+            opt->sideSpaceGiven = true;
+        } else if (in.Option("--timeout", &value)) {
+            if (!in.Error().empty()) return UsageError(ctx, "calibrate", in.Error());
+            if (!ParseWholeNumber(value, 0, INT_MAX / 1000, &opt->timeoutSeconds)) {
+                return UsageError(ctx, "calibrate",
+                                  "time-out '" + value + "' must be a whole number of seconds");
+            }
+        } else {
+            return UsageError(ctx, "calibrate", "unknown argument '" + in.Current() + "'");
+        }
+    }
+    if (opt->timeoutSeconds != 0 && !opt->wait) {
+        return UsageError(ctx, "calibrate", "--timeout goes with --wait");
+    }
+    return -1;
+}
+
+// What is not given is taken from the driver's current grid when that one is usable.
+void FillDefaults(const DriverStatus& now, CalibrateOptions* opt) {
+    if (!opt->gridGiven) {
+        bool usable = GridFits(now.refNx, now.refNy);
+        opt->grid.cols = usable ? now.refNx : kDefaultGridCols;
+        opt->grid.rows = usable ? now.refNy : kDefaultGridRows;
+    }
+    if (!opt->sideSpaceGiven) {
+        opt->grid.sideSpace = now.sideSpace >= 1 ? now.sideSpace : kDefaultSideSpace;
+    }
+}
+
+void WriteRequest(ShareBlock& block, const GridRequest& grid) {
+    ShareStore(block.refNx, grid.cols);
+    ShareStore(block.refNy, grid.rows);
+    ShareStore(block.sideSpace, grid.sideSpace);
+    // The driver takes the grid the moment it sees the request: the grid must be there first.
+    std::atomic_ref<int32_t>(block.CalibF).store(1, std::memory_order_release);
+}
+
+enum class Phase { Waiting, Calibrating, Done };
+
+const char* PhaseText(Phase phase) {
+    switch (phase) {
+        case Phase::Waiting:
+            return "waiting for the driver to take the request";
+        case Phase::Calibrating:
+            return "calibrating: touch each target with the pen";
+        case Phase::Done:
+            return "calibration done, the driver is running";
+    }
+    return "";
+}
+
+// Follows the run: the request is taken when the driver clears it (it shows Calibrating at
+// the same moment), and the run ends when the driver is Running again.
+int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
+    uint64_t start = ctx.plat.NowMs();
+    bool taken = false;
+    bool first = true;
+    Phase shown = Phase::Waiting;
+    for (;;) {
+        int32_t state = ShareLoad(block.DriverState);
+        int32_t request = ShareLoad(block.CalibF);
+        if (state == Stopped || !DriverStillThere(&block)) {
+            ctx.err << "padlinkctl calibrate: the driver stopped before the calibration ended\n";
+            return kExitNotRunning;
+        }
+        taken = taken || request == 0 || state == Calibrating;
+        Phase phase = !taken ? Phase::Waiting : state == Running ? Phase::Done : Phase::Calibrating;
+        if (first || phase != shown) {
+            ctx.out << PhaseText(phase) << " (driver state " << DriverStateText(state) << ")\n";
+            ctx.out.flush();
+            shown = phase;
+            first = false;
+        }
+        if (phase == Phase::Done) return kExitOk;
+        if (timeoutSeconds > 0 &&
+            ctx.plat.NowMs() - start >= static_cast<uint64_t>(timeoutSeconds) * 1000) {
+            ctx.err << "padlinkctl calibrate: stopped waiting after " << timeoutSeconds
+                    << " s; the request stays with the driver\n";
+            return kExitGaveUp;
+        }
+        if (!ctx.Nap(kPollMs)) {
+            ctx.err << "padlinkctl calibrate: stopped waiting; the request stays with the driver\n";
+            return kExitGaveUp;
+        }
+    }
+}
+
+}  // namespace
+
+int CalibrateCommand(const CtlContext& ctx, const CtlArgList& args) {
+    CalibrateOptions opt;
+    int early = ReadOptions(ctx, args, &opt);
+    if (early >= 0) return early;
+
+    ShareBlock* block = OpenDriverBlock(ctx);
+    if (block == nullptr) {
+        SayNotRunning(ctx);
+        return kExitNotRunning;
+    }
+    DriverStatus now = ReadDriverStatus(*block);
+    if (now.DriverState == Stopped) {
+        ctx.err << "padlinkctl calibrate: the driver is stopping; nothing was requested\n";
+        return kExitNotRunning;
+    }
+    // A run reads the side space again when it stores its record: changing it now would store
+    // a record that does not match the points just taken.
+    if (now.DriverState == Calibrating) {
+        ctx.err << "padlinkctl calibrate: a calibration is going on; nothing was requested\n";
+        return kExitNotRunning;
+    }
+    FillDefaults(now, &opt);
+    WriteRequest(*block, opt.grid);
+    ctx.out << "calibration requested: grid " << opt.grid.cols << " x " << opt.grid.rows
+            << ", side space " << opt.grid.sideSpace << "\n";
+    if (!opt.wait) return kExitOk;
+    return FollowRun(ctx, *block, opt.timeoutSeconds);
+}
+
+}  // namespace padlink

@@ -1,0 +1,45 @@
+// What every padlinkctl command works with: the platform, the section, the output and Ctrl-C.
+#pragma once
+
+#include <atomic>
+#include <ostream>
+#include <string>
+
+#include "app/share_block.h"
+#include "platform/linux/linux_platform.h"
+
+namespace padlink {
+
+// Exit codes that scripts can rely on; every command's --help lists the ones it uses.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNotRunning = 1;  // driver not running, stopped, calibration failed
+inline constexpr int kExitUsage = 2;       // bad command line or refused value
+inline constexpr int kExitGaveUp = 3;      // stopped waiting: time-out or Ctrl-C
+inline constexpr int kExitWindowBusy = 4;  // "SCWCAL_WINDOW" cannot be served
+
+struct CtlContext {
+    CtlContext(LinuxPlatform& platform, std::ostream& output, std::ostream& errors)
+        : plat(platform), out(output), err(errors) {}
+
+    LinuxPlatform& plat;
+    std::ostream& out;
+    std::ostream& err;
+    // The driver's section; the program itself always uses the driver's one name.
+    std::string sectionName = kShareBlockName;
+    // Set from outside (Ctrl-C) to end a command that waits.
+    const std::atomic<bool>* stop = nullptr;
+    // Standard output is a terminal: watch redraws its line in place, cut to `columns` (0: no
+    // limit) so that it never wraps.
+    bool terminal = false;
+    int columns = 0;
+    // Where the calibration window is served; empty: "SCWCAL_WINDOW" in the runtime folder.
+    std::string calWindowPath;
+    // X display of the target window; empty: $DISPLAY.
+    std::string display;
+
+    bool Stopped() const { return stop != nullptr && stop->load(); }
+    // Sleeps `ms`, in small steps so that Ctrl-C is seen quickly; false when it came.
+    bool Nap(int ms) const;
+};
+
+}  // namespace padlink

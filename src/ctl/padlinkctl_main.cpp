@@ -1,0 +1,87 @@
+// padlinkctl: the companion tool of the Padlink driver (state, calibration, targets).
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "ctl/ctl_commands.h"
+
+namespace {
+
+const char* const kHelp =
+    "Usage: padlinkctl COMMAND [OPTIONS]\n"
+    "\n"
+    "Talks to the running Padlink driver through its shared block.\n"
+    "\n"
+    "Commands:\n"
+    "  status      the driver's state, the sensor and the calibration grid (--json)\n"
+    "  calibrate   ask for a calibration run, and follow it with --wait\n"
+    "  targets     serve the calibration window that shows the targets of a run\n"
+    "  watch       the driver's state on one live line\n"
+    "\n"
+    "'padlinkctl COMMAND --help' tells more about each.\n"
+    "\n"
+    "Exit codes: 0 ok, 1 the driver is not running or stopped, 2 usage error,\n"
+    "3 stopped waiting (time-out or Ctrl-C), 4 the calibration window cannot be served.\n";
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) {
+    gStop = true;
+}
+
+// Ctrl-C ends a waiting command through its own path, so that a terminal line is finished
+// and the calibration window's socket is removed.
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace padlink;
+    if (argc < 2) {
+        std::cerr << kHelp;
+        return kExitUsage;
+    }
+    std::string command = argv[1];
+    CtlArgList args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h" || command == "help") {
+        if (command == "help" && !args.empty()) {
+            command = args[0];
+            args.assign(1, "--help");
+        } else {
+            std::cout << kHelp;
+            return kExitOk;
+        }
+    }
+    if (command == "--version") {
+        std::cout << "padlinkctl 1.0.0\n";
+        return kExitOk;
+    }
+
+    LinuxOptions options;
+    options.debugToStderr = false;
+    LinuxPlatform plat(options);
+    CtlContext ctx{plat, std::cout, std::cerr};
+    ctx.stop = &gStop;
+    ctx.terminal = isatty(STDOUT_FILENO) != 0;
+    winsize size{};
+    if (ctx.terminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) ctx.columns = size.ws_col;
+    CatchStopSignals();
+
+    if (command == "status") return StatusCommand(ctx, args);
+    if (command == "calibrate") return CalibrateCommand(ctx, args);
+    if (command == "targets") return TargetsCommand(ctx, args);
+    if (command == "watch") return WatchCommand(ctx, args);
+    std::cerr << "padlinkctl: unknown command '" << command << "'\n" << kHelp;
+    return kExitUsage;
+}
