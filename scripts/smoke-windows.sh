@@ -15,6 +15,12 @@ for exe in padlink padlink-sim scwmap-probe; do
     [ -f "$build/$exe.exe" ] || { echo "smoke: $exe.exe is not built: skipped"; exit 77; }
 done
 
+# The driver's hidden dialog needs a desktop: under Wine, an X display.
+if [ -z "${DISPLAY:-}" ]; then
+    echo "smoke: no X display for Wine's windows: run it under xvfb-run (scripts/test-windows.sh)"
+    exit 1
+fi
+
 export WINEDEBUG=-all,+debugstr
 work=$(mktemp -d)
 pids=()
@@ -182,9 +188,14 @@ start_sim "$work/sim4" --flash "$(winepath -w "$flash")" --script "$(winepath -w
 start "$work/driver4" "$build/padlink.exe" --config-dir "$configDir" --sensor "tcp:127.0.0.1:$port"
 driver=$started
 if probe wait-state 9 120000 >"$work/state4.out"; then
+    began=$(date +%s%N)
     run 30 "$work/second" "$build/padlink.exe" --config-dir "$configDir" \
         --sensor "tcp:127.0.0.1:$port"
-    [ "$code" -eq 0 ] || fail "second instance: exit code $code (124: it did not end at once)"
+    took=$((($(date +%s%N) - began) / 1000000))
+    [ "$code" -eq 0 ] || fail "second instance: exit code $code (124: it did not end)"
+    # "At once": the time Wine takes to start and end a program, far from the first's start-up.
+    [ "$took" -lt 10000 ] || fail "second instance took $took ms"
+    echo "smoke: a second instance ended with 0 after $took ms"
     [ -z "$(debug_lines "$work/second.err")" ] || fail "second instance printed debug lines"
     kill -0 "$driver" 2>/dev/null || fail "the first instance ended with the second"
 
@@ -199,8 +210,9 @@ fi
 stop_sim_and_driver "$work/driver4"
 expect_in_order "$work/driver4.err" "USB: Data file ok." "Connected!" "System running ......" \
     "GlidexHID Exit"
-if debug_lines "$work/driver4.err" | grep -qF "Calibration data channel seems incorrect"; then
-    fail "driver4: the stored calibration was not accepted"
+if debug_lines "$work/driver4.err" | grep -qF "Calibration data channel seems incorrect" ||
+    ! grep -q "^Channel ok" "$work/driver4.out"; then
+    fail "driver4: the stored calibration or its sensing window was not accepted"
 fi
 kill "$probe3" 2>/dev/null
 

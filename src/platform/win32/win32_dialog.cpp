@@ -5,6 +5,7 @@
 #include <dbt.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/win32/win32_hid_api.h"
 #include "platform/win32/win32_platform.h"
@@ -206,7 +207,14 @@ void Win32Platform::StopSendTimer() {
 void Win32Platform::RunUiLoop(const UiHandlers& handlers) {
     gHandlers = handlers;
     if (gIcon == nullptr) gIcon = LoadIconA(Module(), MAKEINTRESOURCEA(IDR_MAINFRAME));
-    DialogBoxParamA(Module(), MAKEINTRESOURCEA(IDD_PADLINK_DIALOG), nullptr, DialogProc, 0);
+    INT_PTR result =
+        DialogBoxParamA(Module(), MAKEINTRESOURCEA(IDD_PADLINK_DIALOG), nullptr, DialogProc, 0);
+    // Without a desktop to put the window on (Wine with no display) the driver cannot run at
+    // all; say so rather than end without a word.
+    if (result == -1) {
+        std::fprintf(stderr, "padlink: the main dialog could not be created (error %lu)\n",
+                     GetLastError());
+    }
     if (gNotification != nullptr) UnregisterDeviceNotification(gNotification);
     gNotification = nullptr;
     gDialog = nullptr;
