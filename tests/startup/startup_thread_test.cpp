@@ -292,10 +292,9 @@ TEST_F(StartupTest, StandAloneConfigRequestEndsStartUpConfiguredForTheNextReport
     EXPECT_FALSE(ChannelClaimed());
     EXPECT_EQ(share().CalibF, 1);
 
-    // The next report, of any kind, takes the request.
+    // The sensor is let run again, and its next report takes the request.
     plat().ClearEvents();
-    std::vector<uint8_t> report = InputReport({0xFF});
-    dialog_.OnSensorReport(report.data());
+    plat().SleepMs(50);
     EXPECT_EQ(ShareLoad(share().DriverState), Calibrating);
     EXPECT_EQ(share().CalibF, 0);
     EXPECT_EQ(Only("thread"), std::vector<std::string>{"thread"});
@@ -324,8 +323,7 @@ TEST_F(StartupTest, RequestDuringStartUpWaitsUntilStartUpHasEnded) {
     EXPECT_EQ(Only("thread"), std::vector<std::string>{});
     EXPECT_EQ(states_, (std::vector<int32_t>{Connected, TypeChecked, Configured}));
     EXPECT_EQ(share().CalibF, 1);
-    std::vector<uint8_t> report = InputReport({0xFF});
-    dialog_.OnSensorReport(report.data());
+    plat().SleepMs(50);
     EXPECT_EQ(ShareLoad(share().DriverState), Calibrating);
     EXPECT_EQ(Only("thread"), std::vector<std::string>{"thread"});
 }
