@@ -222,7 +222,8 @@ class TrimTest : public StartupTest, public ::testing::WithParamInterface<TrimCa
 TEST_P(TrimTest, TrimsOfTheE4BlockReachTheCamera) {
     const TrimCase& c = GetParam();
     if (c.e4Config != nullptr) workDir_.Write("E4Config.txt", c.e4Config);
-    sim::Flash flash = CalibratedFlash();
+    // A blank record: the trims are all there is to see, and no tables are built.
+    sim::Flash flash = sim::NewDeviceFlash();
     std::copy(c.storedTrims, c.storedTrims + 3, flash.e4.begin() + 10);
     sim::SealE4(flash.e4.data());
     Connect(flash);
@@ -263,7 +264,7 @@ TEST_F(StartupTest, MiraSensorReadsNoE4ConfigAndDerivesNoTrims) {
     workDir_.Write("E4Config.txt", "5a 51 44 4c 4e 4b 01 00 00 07\n-4\n1 2\n");
     sim::FirmwareOptions options;
     options.type = 0x21;
-    Connect(CalibratedFlash(), options);
+    Connect(sim::NewDeviceFlash(), options);
 
     Start();
 
@@ -302,7 +303,7 @@ TEST_F(StartupTest, StandAloneConfigRequestEndsStartUpConfiguredForTheNextReport
 
 TEST_F(StartupTest, WithTheCompanionConfigTxtIsNotRead) {
     workDir_.Write("config.txt", kConfigAsking);
-    Connect(CalibratedFlash());
+    Connect(sim::NewDeviceFlash());
 
     Start();
 
