@@ -104,6 +104,7 @@ class DriverProgramTest : public ::testing::Test {
 
     void TearDown() override {
         StopSampler();
+        if (blockFd_ >= 0) close(blockFd_);
         for (auto* child : {driver_.get(), sim_.get()}) {
             if (child == nullptr) continue;
             child->Signal(SIGKILL);
@@ -168,12 +169,33 @@ class DriverProgramTest : public ::testing::Test {
         return events;
     }
 
+    // The block of this test's driver: opened once it exists and kept open, so that what the
+    // driver left there can still be read after it ended, whatever another test run does with
+    // the name meanwhile.
+    std::vector<uint8_t> BlockCopy() {
+        int fd = blockFd_.load();
+        if (fd < 0) {
+            int opened = shm_open("/ScwMapFile", O_RDONLY | O_CLOEXEC, 0);
+            if (opened < 0) return {};
+            fd = -1;
+            if (blockFd_.compare_exchange_strong(fd, opened)) {
+                fd = opened;
+            } else {
+                close(opened);  // the other thread was first
+            }
+        }
+        std::vector<uint8_t> block(kShareBlockSize, 0);
+        if (pread(fd, block.data(), block.size(), 0) != static_cast<ssize_t>(block.size()))
+            return {};
+        return block;
+    }
+
     // DriverState as the block shows it, sampled every 2 ms: each value once, in order.
     void StartSampler() {
         sampling_ = true;
         sampler_ = std::thread([this] {
             while (sampling_) {
-                std::vector<uint8_t> block = ReadShareBlockCopy();
+                std::vector<uint8_t> block = BlockCopy();
                 int32_t state = ShareInt(block, offsetof(ShareBlock, DriverState));
                 {
                     std::lock_guard<std::mutex> lock(mutex_);
@@ -201,7 +223,7 @@ class DriverProgramTest : public ::testing::Test {
             },
             timeoutMs);
     }
-    int32_t BlockField(size_t offset) { return ShareInt(ReadShareBlockCopy(), offset); }
+    int32_t BlockField(size_t offset) { return ShareInt(BlockCopy(), offset); }
 
     // Waits for the driver's end; its exit code, or -1 when it did not end in time.
     int WaitDriverExit(int timeoutMs) {
@@ -213,6 +235,7 @@ class DriverProgramTest : public ::testing::Test {
     std::vector<std::string> env_;
     std::unique_ptr<ChildProcess> sim_;
     std::unique_ptr<ChildProcess> driver_;
+    std::atomic<int> blockFd_{-1};
     std::thread sampler_;
     std::atomic<bool> sampling_{false};
     std::mutex mutex_;
@@ -224,6 +247,7 @@ constexpr size_t kLinkState = offsetof(ShareBlock, LinkState);
 constexpr size_t kCalibF = offsetof(ShareBlock, CalibF);
 
 TEST_F(DriverProgramTest, NoSensorEndsAtOnceWithTheLowTone) {
+    StartSampler();
     driver_ = StartDriver(UnusedPort());
     EXPECT_EQ(WaitDriverExit(10000), 0);
 

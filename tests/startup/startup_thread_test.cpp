@@ -242,6 +242,9 @@ TEST_P(TrimTest, TrimsOfTheE4BlockReachTheCamera) {
     EXPECT_EQ(log_.Count(Kind::E4Stored), c.written ? 1 : 0);
     EXPECT_EQ(HasDebug("ENC="), c.written);
     EXPECT_EQ(HasDebug("No E4 file"), !c.written);
+    int reads = 0;
+    for (const std::string& event : Only("debug")) reads += event.rfind("debug E4 read:", 0) == 0;
+    EXPECT_EQ(reads, c.written ? 2 : 1);
     if (c.written) {
         EXPECT_TRUE(HasDebug("ENC=5a 51 44 4c 4e 4b  1  0  0  7 dG=fb dR= 0 dC= 1"));
         // The block read back after the write is the one published.
