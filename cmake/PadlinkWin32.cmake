@@ -36,10 +36,11 @@ foreach(tool IN LISTS WIN32_TOOLS)
 endforeach()
 
 # Whole programs under Wine: the driver with no sensor, with the companion's block, and with
-# padlink-sim over TCP. It uses the one real "ScwMapFile" and the instance mutex.
+# padlink-sim over TCP. It uses the one real "ScwMapFile" and the instance mutex, and runs alone:
+# the sensor's protocol has real-time deadlines that a busy machine makes the driver miss.
 if(PADLINK_TESTS AND CMAKE_CROSSCOMPILING)
     add_test(NAME win32_smoke COMMAND ${PROJECT_SOURCE_DIR}/scripts/smoke-windows.sh
                                       ${PROJECT_BINARY_DIR})
     set_tests_properties(win32_smoke PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK scwmapfile
-                                                TIMEOUT 600)
+                                                RUN_SERIAL TRUE TIMEOUT 600)
 endif()

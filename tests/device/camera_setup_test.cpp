@@ -123,8 +123,9 @@ TEST_F(CameraTest, MiraRaiseAndRestoreUseTheirOwnCommand) {
     CamRaise();
     plat().SleepMs(30);
     EXPECT_TRUE(firmware_->MiraRaised());
-    EXPECT_EQ(Debug(), (std::vector<std::string>{"To read " + (dir_.Path() / "cam.dat").string(),
-                                                 "No cam.dat", "no cam data"}));
+    EXPECT_EQ(Debug(),
+              (std::vector<std::string>{"To read " + RecordedPath(dir_.Path().string(), "cam.dat"),
+                                        "No cam.dat", "no cam data"}));
     plat().ClearEvents();
     CamRestore();
     plat().SleepMs(30);

@@ -6,6 +6,7 @@
 #include "app/share_block.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
+#include "support/text_in_order.h"
 
 namespace padlink::test {
 namespace {
@@ -110,8 +111,9 @@ TEST_F(CommandChannelTest, SilentSensorEndsTheProcessAfter32PollsWithTheFlush) {
             WaitReply(4, buf);
         },
         ::testing::ExitedWithCode(0),
-        "2464 debug Data reading error -- exit! \n.*"
-        "exit 0\nDriverState=-1 hid-out=[0-9]+ flush-bytes=600 polls=32 code=0");
+        TextInOrder(std::vector<std::string>{
+            "2464 debug Data reading error -- exit! \n",
+            "exit 0\nDriverState=-1 hid-out=", " flush-bytes=600 polls=32 code=0"}));
 }
 
 TEST_F(CommandChannelTest, FlushSendsSixHundredBytesInTwoHundredReports) {

@@ -16,6 +16,7 @@
 #include "sim/firmware.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
+#include "support/text_in_order.h"
 
 namespace padlink::test {
 namespace {
@@ -341,8 +342,9 @@ TEST_F(DeviceOpsTest, SilentSensorDuringAnE4ReadEndsTheProcess) {
             DownE4(block);
         },
         ::testing::ExitedWithCode(0),
-        "debug Data reading error -- exit! \n.*DriverState=-1 hid-out=[0-9]+ flush-bytes=600 "
-        "polls=32 code=0");
+        TextInOrder(std::vector<std::string>{
+            "debug Data reading error -- exit! \n",
+            "\nDriverState=-1 hid-out=", " flush-bytes=600 polls=32 code=0"}));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "app/share_block.h"
 #include "app/system_state.h"
-#include "calibration/calibration_run.h"
 #include "device/command_channel.h"
 #include "hid/report_count.h"
 #include "support/driver_fixture.h"
@@ -96,14 +95,18 @@ TEST_F(DispatchTest, RequestWaitsWhileAnotherWorkerOwnsTheChannel) {
     EXPECT_EQ(Only("thread").size(), 1u);
     EXPECT_EQ(Buff_Count.load(), 0);  // the channel was emptied for the run
 
-    // A second request while that run owns the channel waits for it as well.
+    // A second request while that run owns the channel waits for it as well, and the first
+    // report after the run has given the channel back takes it.
     ShareStore(share().CalibF, 1);
     Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
     EXPECT_EQ(Only("thread").size(), 1u);
-    CalibrationRun(nullptr);
-    EXPECT_EQ(SystemRunning.load(), 1);
-    EXPECT_EQ(ShareLoad(share().DriverState), Running);
-    EXPECT_FALSE(ChannelClaimed());
+    EXPECT_EQ(ShareLoad(share().CalibF), 1);
+    ReleaseChannel();  // the end of the run
+    Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(Only("thread").size(), 2u);
+    EXPECT_EQ(ShareLoad(share().CalibF), 0);
+    EXPECT_EQ(ShareLoad(share().DriverState), Calibrating);
+    EXPECT_TRUE(ChannelClaimed());
 }
 
 TEST_F(DispatchTest, FailedReadEndsTheDriverThroughCancel) {

@@ -15,17 +15,8 @@ class SettingsTest : public RecordingTest {
         plat().SetExecutableDir(dir_.Path().string());
     }
 
-    // The full path of a file in the folder of the executable as the readers build it, written
-    // as the recorded debug lines write it (a backslash doubled, as in Windows paths).
-    std::string Beside(const std::string& name) {
-        std::string path = dir_.Path().string() + plat().PathSeparator() + name;
-        std::string recorded;
-        for (char c : path) {
-            recorded += c;
-            if (c == '\\') recorded += c;
-        }
-        return recorded;
-    }
+    // The full path of a file in the folder of the executable as the recorded debug lines write it.
+    std::string Beside(const std::string& name) { return RecordedPath(dir_.Path().string(), name); }
 
     TempDir dir_;
 };

@@ -30,4 +30,14 @@ std::vector<std::string> RecordingTest::Only(const std::string& kind) {
     return out;
 }
 
+std::string RecordingTest::RecordedPath(const std::string& dir, const std::string& name) {
+    std::string path = dir + plat_->PathSeparator() + name;
+    std::string recorded;
+    for (char c : path) {
+        recorded += c;
+        if (c == '\\') recorded += c;
+    }
+    return recorded;
+}
+
 }  // namespace padlink::test

@@ -19,6 +19,9 @@ class RecordingTest : public ::testing::Test {
     ShareBlock& share() { return *share_; }
     // Recorded events of one kind only, e.g. Only("mouse").
     std::vector<std::string> Only(const std::string& kind);
+    // The full path of the file `name` in `dir` as the readers build it, written as the recorded
+    // debug lines write it (a backslash doubled, as in Windows paths).
+    std::string RecordedPath(const std::string& dir, const std::string& name);
 
     std::unique_ptr<RecordingPlatform> plat_;
     std::unique_ptr<ShareBlock> share_;

@@ -3,9 +3,12 @@
 //
 //   scwmap-probe create HOLD_MS [FIELD=VALUE]...  create the block (fields as int32 at their
 //                                                offsets: CalibF=1), hold it for HOLD_MS
+//   scwmap-probe set FIELD=VALUE...              write fields of the block another process holds
 //   scwmap-probe state                           print DriverState and LinkState
 //   scwmap-probe wait-state N TIMEOUT_MS         wait until DriverState is N (exit 1: it was not)
 //   scwmap-probe cursor                          print the pointer's position "X Y"
+//   scwmap-probe wait-cursor X Y TOL TIMEOUT_MS  wait until the pointer is within TOL pixels of
+//                                                (X, Y) on both axes (exit 1: it was not)
 //   scwmap-probe screen                          print the primary screen's size "W H"
 #include <windows.h>
 
@@ -51,6 +54,29 @@ const uint8_t* OpenBlock() {
     return static_cast<const uint8_t*>(MapViewOfFile(section, FILE_MAP_READ, 0, 0, kBlockSize));
 }
 
+// Writes FIELD=VALUE assignments into the block of `section`: 0, or the program's exit code.
+int SetFields(HANDLE section, int count, char** assignments) {
+    auto* block =
+        static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, kBlockSize));
+    if (block == nullptr) return 1;
+    for (int i = 0; i < count; ++i) {
+        if (!SetField(block, assignments[i])) {
+            std::fprintf(stderr, "scwmap-probe: unknown field in '%s'\n", assignments[i]);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int Set(int argc, char** argv) {
+    HANDLE section = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, kBlockName);
+    if (section == nullptr) {
+        std::fprintf(stderr, "scwmap-probe: no ScwMapFile\n");
+        return 1;
+    }
+    return SetFields(section, argc - 2, argv + 2);
+}
+
 int Create(int argc, char** argv) {
     if (argc < 3) return 2;
     HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
@@ -59,15 +85,8 @@ int Create(int argc, char** argv) {
         std::fprintf(stderr, "scwmap-probe: ScwMapFile exists already or cannot be made\n");
         return 1;
     }
-    auto* block =
-        static_cast<uint8_t*>(MapViewOfFile(section, FILE_MAP_ALL_ACCESS, 0, 0, kBlockSize));
-    if (block == nullptr) return 1;
-    for (int i = 3; i < argc; ++i) {
-        if (!SetField(block, argv[i])) {
-            std::fprintf(stderr, "scwmap-probe: unknown field in '%s'\n", argv[i]);
-            return 2;
-        }
-    }
+    int result = SetFields(section, argc - 3, argv + 3);
+    if (result != 0) return result;
     std::printf("created\n");
     std::fflush(stdout);
     Sleep(static_cast<DWORD>(std::atol(argv[2])));
@@ -102,14 +121,38 @@ int WaitState(int argc, char** argv) {
     return state == wanted ? 0 : 1;
 }
 
+long Distance(long a, long b) {
+    return a > b ? a - b : b - a;
+}
+
+int WaitCursor(int argc, char** argv) {
+    if (argc < 6) return 2;
+    long x = std::atol(argv[2]);
+    long y = std::atol(argv[3]);
+    long tolerance = std::atol(argv[4]);
+    ULONGLONG deadline = GetTickCount64() + std::strtoull(argv[5], nullptr, 10);
+    POINT at{};
+    bool arrived = false;
+    while (!arrived && GetTickCount64() < deadline) {
+        if (GetCursorPos(&at))
+            arrived = Distance(at.x, x) <= tolerance && Distance(at.y, y) <= tolerance;
+        if (!arrived) Sleep(20);
+    }
+    std::printf("%ld %ld\n", at.x, at.y);
+    return arrived ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: scwmap-probe create|state|wait-state|cursor|screen ...\n");
+        std::fprintf(
+            stderr,
+            "usage: scwmap-probe create|set|state|wait-state|cursor|wait-cursor|screen ...\n");
         return 2;
     }
     if (std::strcmp(argv[1], "create") == 0) return Create(argc, argv);
+    if (std::strcmp(argv[1], "set") == 0) return Set(argc, argv);
     if (std::strcmp(argv[1], "state") == 0) return State();
     if (std::strcmp(argv[1], "wait-state") == 0) return WaitState(argc, argv);
     if (std::strcmp(argv[1], "cursor") == 0) {
@@ -118,6 +161,7 @@ int main(int argc, char** argv) {
         std::printf("%ld %ld\n", at.x, at.y);
         return 0;
     }
+    if (std::strcmp(argv[1], "wait-cursor") == 0) return WaitCursor(argc, argv);
     if (std::strcmp(argv[1], "screen") == 0) {
         std::printf("%d %d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         return 0;
