@@ -17,7 +17,8 @@ constexpr uint32_t kTypeSpecific = 0x8005;
 constexpr uint32_t kUserDefined = 0xFFFF;
 
 // The flush before the end goes out through the send timer, which ticks on the thread that
-// runs the probe; so it is queued from a thread of its own and given a bounded time.
+// runs the probe; so it is queued from a thread of its own and given a bounded time. A sensor
+// that refuses writes takes none of it, so the wait ends as soon as a write has failed.
 std::atomic<bool> gFlushDone{false};
 
 void FlushEntry(void*) {
@@ -30,7 +31,8 @@ constexpr uint32_t kRemovalFlushWaitMs = 4000;
 void FlushBeforeRemovalExit(CPadlinkDlg* dialog) {
     gFlushDone = false;
     Plat().StartThread(FlushEntry, nullptr);
-    for (uint32_t waited = 0; waited < kRemovalFlushWaitMs && !gFlushDone; waited += 15) {
+    for (uint32_t waited = 0;
+         waited < kRemovalFlushWaitMs && !gFlushDone && !dialog->WriteFailed.load(); waited += 15) {
         Plat().SleepMs(15);
         dialog->SendTick();
     }

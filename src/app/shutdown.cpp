@@ -9,10 +9,22 @@
 
 namespace padlink {
 
-void CPadlinkDlg::OnCancel() {
+namespace {
+
+// LinkState -1 and DeviceCode 0: the link is closing.
+void MarkLinkClosing() {
     ShareStore(lpShare->LinkState, -1);
     ShareStore(lpShare->DeviceCode, 0);
+}
+
+}  // namespace
+
+void CPadlinkDlg::OnCancel() {
+    MarkLinkClosing();
     ToneOrWait(300, 300);
+    // A sensor that still streams has stored its marks again during the tone; the companion
+    // must see the link closing all the same.
+    MarkLinkClosing();
     ShareStore(lpShare->DriverState, Stopped);
     Shutdown();
 }

@@ -125,7 +125,10 @@ uint32_t StartupThread(void* /*unused*/) {
 
     if (StandAlone == 1) ReadConfigTxt();
     if (ShareLoad(lpShare->CalibF) != 0) {
-        // The request is taken by the next report, which starts the calibration run.
+        // The request is taken by the next report, which starts the calibration run. The sensor
+        // has been held since its type was asked and a held sensor sends nothing: it is let run
+        // again so that the next report comes at all.
+        Run();
         ReleaseChannel();
         return 0;
     }
