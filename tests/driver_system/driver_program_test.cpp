@@ -110,6 +110,11 @@ class DriverProgramTest : public ::testing::Test {
             child->Signal(SIGKILL);
             child->WaitExit(5000, nullptr);
         }
+        // Traces and outputs stay behind only when they may tell why a test failed.
+        if (!dir_.empty() && !HasFailure()) {
+            std::error_code ignored;
+            fs::remove_all(dir_, ignored);
+        }
     }
 
     // Starts padlink-sim on a free port with `args`; its port, empty when it did not listen.
