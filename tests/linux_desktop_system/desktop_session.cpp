@@ -176,8 +176,8 @@ bool RequestCalibration(int columns, int rows, int sideSpace) {
     ShareStore(block->refNx, columns);
     ShareStore(block->refNy, rows);
     ShareStore(block->sideSpace, sideSpace);
-    std::atomic_thread_fence(std::memory_order_release);
-    ShareStore(block->CalibF, 1);
+    // The request last, released after the grid it names, as a companion writes it.
+    std::atomic_ref<int32_t>(block->CalibF).store(1, std::memory_order_release);
     munmap(view, kShareBlockSize);
     return true;
 }
