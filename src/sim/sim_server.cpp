@@ -90,10 +90,6 @@ bool SimServer::Listen(const std::string& host, int port, std::string* error) {
     return true;
 }
 
-std::string SimServer::Address() const {
-    return host_ + ":" + std::to_string(port_);
-}
-
 void SimServer::Serve() {
     while (!stop_.load()) {
         pollfd pfd{listenFd_, POLLIN, 0};

@@ -29,4 +29,9 @@ void SimServer::TakeClientBytes(const uint8_t* bytes, size_t n) {
     }
 }
 
+// The address being served, as "HOST:PORT".
+std::string SimServer::Address() const {
+    return host_ + ":" + std::to_string(port_);
+}
+
 }  // namespace padlink::sim

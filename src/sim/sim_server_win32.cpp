@@ -113,10 +113,6 @@ bool SimServer::Listen(const std::string& host, int port, std::string* error) {
     return true;
 }
 
-std::string SimServer::Address() const {
-    return host_ + ":" + std::to_string(port_);
-}
-
 void SimServer::Serve() {
     SOCKET listener = AsSocket(listenFd_);
     while (!stop_.load()) {
