@@ -3,11 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/share_block.h"
-#include "calibration/mapping_tables.h"
-#include "calibration/reference_grid.h"
+#include "calibration/tables/mapping_tables.h"
+#include "calibration/tables/reference_grid.h"
+#include "core/current_point.h"
+#include "core/share_block.h"
 #include "platform/recording/recording_platform.h"
-#include "points/current_point.h"
 
 namespace padlink {
 namespace {

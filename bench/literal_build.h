@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "app/share_block.h"
-#include "calibration/cal_record.h"
-#include "calibration/mapping_tables.h"
-#include "calibration/reference_grid.h"
-#include "calibration/search_distance.h"
+#include "calibration/tables/cal_record.h"
+#include "calibration/tables/mapping_tables.h"
+#include "calibration/tables/reference_grid.h"
+#include "calibration/tables/search_distance.h"
+#include "core/share_block.h"
 #include "settings/product_def.h"
 
 namespace padlink::literal {

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/share_block.h"
-#include "calibration/reference_grid.h"
-#include "hid/report_count.h"
+#include "calibration/tables/reference_grid.h"
+#include "core/current_point.h"
+#include "core/report_count.h"
+#include "core/share_block.h"
 #include "pointer/basic_pointer.h"
 #include "pointer/hold_pointer.h"
 #include "pointer/signk_pointer.h"
-#include "points/current_point.h"
 #include "quiet_platform.h"
 
 namespace padlink {

@@ -12,11 +12,11 @@
 #include <new>
 
 #include "app/padlink_dlg.h"
-#include "app/share_block.h"
-#include "app/system_state.h"
-#include "calibration/mapping_tables.h"
-#include "calibration/reference_grid.h"
-#include "hid/report_count.h"
+#include "calibration/tables/mapping_tables.h"
+#include "calibration/tables/reference_grid.h"
+#include "core/report_count.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
 #include "literal_build.h"
 #include "pointer/basic_pointer.h"
 #include "pointer/hold_pointer.h"

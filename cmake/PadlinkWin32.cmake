@@ -6,7 +6,7 @@ target_link_libraries(padlink_sim PUBLIC ws2_32)
 
 padlink_glob(WIN32_SRC src/platform/win32)
 add_library(padlink_win32 STATIC ${WIN32_SRC})
-target_link_libraries(padlink_win32 PUBLIC padlink_platform padlink_sim setupapi hid ws2_32 user32
+target_link_libraries(padlink_win32 PUBLIC padlink_platform setupapi hid ws2_32 user32
                       gdi32)
 # The A functions throughout, as the driver names them.
 target_compile_definitions(padlink_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
@@ -21,7 +21,7 @@ foreach(prog padlink padlink-sim)
     file(GLOB main CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*/${stem}_main.cpp)
     if(main)
         add_executable(${prog} ${main} $<TARGET_OBJECTS:padlink_resources>)
-        target_link_libraries(${prog} PRIVATE padlink_win32 padlink_sim padlink_core)
+        target_link_libraries(${prog} PRIVATE padlink_app padlink_win32 padlink_sim padlink_core)
         install(TARGETS ${prog} RUNTIME DESTINATION bin)
     endif()
 endforeach()

@@ -10,6 +10,7 @@ quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
 scripts/install-deps.sh build test
+scripts/check-layers.sh
 
 run_preset() {
     local preset=$1

@@ -1,9 +1,10 @@
 // The dialog's start: initialisation and the one connection to the sensor.
 #include "app/padlink_dlg.h"
-#include "app/share_block.h"
-#include "app/system_state.h"
+#include "app/report_dispatch.h"
+#include "app/share_block_open.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
 #include "device/command_channel.h"
-#include "hid/report_dispatch.h"
 #include "hid/sensor_link.h"
 #include "platform/platform.h"
 #include "settings/hw_settings.h"

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/padlink_app.h"
+#include "app/simulated_sensor_host.h"
 #include "platform/native_platform.h"
 #include "platform/trace/trace_platform.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     options.configDir = line.configDir;
     options.sensor = line.sensor;
     options.simulateScript = line.simulateScript;
+    if (line.sensor == "sim") options.simulated = MakeSimulatedSensorFactory(line.simulateScript);
     options.pointer = line.pointer;
     std::string error;
     std::unique_ptr<Platform> native = CreateNativePlatform(options, &error);

@@ -2,7 +2,7 @@
 #include <atomic>
 
 #include "app/padlink_dlg.h"
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "device/command_channel.h"
 #include "platform/platform.h"
 

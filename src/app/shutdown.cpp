@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "app/padlink_dlg.h"
-#include "app/share_block.h"
-#include "app/tones.h"
+#include "core/share_block.h"
+#include "feedback/tones.h"
 #include "hid/sensor_link.h"
 #include "platform/platform.h"
 

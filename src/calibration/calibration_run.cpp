@@ -6,20 +6,22 @@
 #include <cstdio>
 #include <string>
 
-#include "app/share_block.h"
-#include "app/system_state.h"
-#include "app/tones.h"
-#include "calibration/cal_record.h"
-#include "calibration/mapping_tables.h"
-#include "calibration/reference_grid.h"
-#include "calibration/sense_bounds.h"
+#include "calibration/sense_window_upload.h"
+#include "calibration/tables/cal_record.h"
+#include "calibration/tables/mapping_tables.h"
+#include "calibration/tables/reference_grid.h"
+#include "calibration/tables/sense_bounds.h"
+#include "core/current_point.h"
+#include "core/device_family.h"
+#include "core/point_payload.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
+#include "feedback/tones.h"
 #include "platform/platform.h"
-#include "points/current_point.h"
 #include "points/decode_point.h"
-#include "points/point_payload.h"
 #include "settings/hw_settings.h"
 
 namespace padlink {

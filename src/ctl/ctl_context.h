@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "platform/linux/linux_platform.h"
 
 namespace padlink {

@@ -1,7 +1,7 @@
 // The driver's shared block as padlinkctl sees it: opened, never created.
 #pragma once
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "ctl/ctl_context.h"
 
 namespace padlink {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 
 namespace padlink {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/linux/companion_socket.h"
+#include "companion/companion_socket.h"
 
 namespace padlink {
 

@@ -1,11 +1,11 @@
 // padlinkctl targets: the companion's calibration window "SCWCAL_WINDOW".
+#include "companion/companion_socket.h"
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/driver_block.h"
 #include "ctl/grid_request.h"
 #include "ctl/target_progress.h"
 #include "ctl/target_window.h"
-#include "platform/linux/companion_socket.h"
 
 namespace padlink {
 

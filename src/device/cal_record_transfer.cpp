@@ -1,10 +1,10 @@
 // The 256-byte calibration record in the sensor's memory: download and upload with its checksum.
 #include <cstdio>
 
-#include "device/byte_line.h"
+#include "core/byte_line.h"
+#include "core/firmware_constants.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/firmware_constants.h"
 #include "platform/platform.h"
 
 namespace padlink {

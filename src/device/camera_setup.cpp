@@ -3,9 +3,10 @@
 
 #include <cstdio>
 
+#include "core/device_family.h"
+#include "core/firmware_constants.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/firmware_constants.h"
 #include "platform/platform.h"
 #include "settings/cam_dat.h"
 #include "settings/hw_settings.h"

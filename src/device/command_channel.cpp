@@ -6,8 +6,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/share_block.h"
-#include "device/firmware_constants.h"
+#include "core/firmware_constants.h"
+#include "core/share_block.h"
 #include "platform/platform.h"
 
 namespace padlink {

@@ -1,5 +1,5 @@
 // The sensor's operations as the worker threads see them: hold and run, type query, the E4 block,
-// the calibration record and the sensing window. Each runs on the calling worker thread.
+// and the calibration record. Each runs on the calling worker thread.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +20,10 @@ int UpE4(uint8_t block[64]);
 int DownCAL(uint8_t record[256]);
 // Sets the record's checksum byte and sends it; 1 when the sensor confirms.
 int UpCAL(uint8_t record[256]);
-// Uploads the sensing window built from the sensing boundary table; 1 when the sensor accepts.
-// The table is scaled and amended in place on the way.
-int SBD0();
 
 // The E4 block checksum over bytes 0 to 61, as bytes 62 (high) and 63 (low) carry it.
 uint16_t E4Checksum(const uint8_t block[64]);
 // The calibration record's checksum byte over bytes 0 to 254.
 uint8_t CalRecordChecksum(const uint8_t record[256]);
-// Builds the 640-byte sensing-window block from the boundary table, scaling and amending the
-// table in place.
-void BuildSenseBlock(bool mira, uint8_t block[640]);
-
-// True for the Mira family (Type AND 0xF0 below 0x30 in the shared block), false for Zeto.
-bool IsMiraFamily();
 
 }  // namespace padlink

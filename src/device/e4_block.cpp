@@ -1,8 +1,8 @@
 // The 64-byte E4 block in the sensor's memory: reading it, and writing it with its checksum.
-#include "device/byte_line.h"
+#include "core/byte_line.h"
+#include "core/firmware_constants.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/firmware_constants.h"
 #include "platform/platform.h"
 
 namespace padlink {

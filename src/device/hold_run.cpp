@@ -1,7 +1,7 @@
 // Stopping and starting the sensor's position output.
+#include "core/firmware_constants.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/firmware_constants.h"
 #include "platform/platform.h"
 
 namespace padlink {

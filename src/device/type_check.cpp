@@ -1,10 +1,10 @@
 // The device type query: type and version, each followed by its complement.
 #include <cstdio>
 
-#include "app/share_block.h"
+#include "core/firmware_constants.h"
+#include "core/share_block.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/firmware_constants.h"
 #include "platform/platform.h"
 
 namespace padlink {

@@ -1,6 +1,8 @@
 // The backend of the machine the program runs on, built from the program's options.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,10 +10,32 @@
 
 namespace padlink {
 
+// A sensor simulated inside this process (--simulate), served by the backend as its HID device.
+// The program makes it; the backend only moves reports. Reads and writes come from different
+// threads.
+class InProcessSensor {
+  public:
+    virtual ~InProcessSensor() = default;
+    // True once the pen script has pulled the cable: the device is gone.
+    virtual bool Unplugged() = 0;
+    // The next input report of the sensor as of now; false when there is none yet.
+    virtual bool Pop(uint8_t report[9]) = 0;
+    // One output report to the sensor.
+    virtual void Write(const uint8_t report[9]) = 0;
+    // A calibration target was drawn at screen pixel (x, y): the simulated person sees it.
+    virtual void ShowTarget(int x, int y) = 0;
+};
+
+// Makes the in-process sensor once the backend knows the screen, whose size the sensor's camera
+// looks at. Null when the sensor cannot be made (its pen script is unusable): no sensor is found.
+using InProcessSensorFactory =
+    std::function<std::shared_ptr<InProcessSensor>(int screenW, int screenH)>;
+
 struct NativeOptions {
-    std::string configDir;       // stands for the folder of the executable when not empty
-    std::string sensor = "hid";  // "hid", "tcp:HOST:PORT" or "sim"
-    std::string simulateScript;  // pen script of the in-process simulated sensor
+    std::string configDir;             // stands for the folder of the executable when not empty
+    std::string sensor = "hid";        // "hid", "tcp:HOST:PORT" or "sim"
+    std::string simulateScript;        // pen script of the in-process simulated sensor
+    InProcessSensorFactory simulated;  // makes that sensor ("sim")
     std::string pointer = "auto";
 };
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "hid/report_count.h"
+#include "core/current_point.h"
+#include "core/report_count.h"
 #include "platform/platform.h"
 #include "pointer/mouse_output.h"
-#include "points/current_point.h"
 
 namespace padlink {
 

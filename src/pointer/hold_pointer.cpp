@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "hid/report_count.h"
+#include "core/report_count.h"
 #include "platform/platform.h"
 #include "pointer/basic_pointer.h"
 #include "pointer/mouse_output.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "calibration/reference_grid.h"
+#include "calibration/tables/reference_grid.h"
 #include "platform/platform.h"
 
 namespace padlink {

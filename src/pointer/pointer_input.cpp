@@ -1,7 +1,7 @@
 // The entry of pointer output, picking the pointer mode per report.
 #include "pointer/pointer_input.h"
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "pointer/basic_pointer.h"
 #include "pointer/hold_pointer.h"
 #include "pointer/signk_pointer.h"

@@ -6,10 +6,10 @@
 // through to it until it lifts. The third lift sends a right click at the first tap.
 #include "pointer/signk_pointer.h"
 
+#include "core/current_point.h"
 #include "platform/platform.h"
 #include "pointer/basic_pointer.h"
 #include "pointer/mouse_output.h"
-#include "points/current_point.h"
 
 namespace padlink {
 

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "calibration/mapping_tables.h"
-#include "calibration/reference_grid.h"
-#include "device/firmware_constants.h"
+#include "calibration/tables/mapping_tables.h"
+#include "calibration/tables/reference_grid.h"
+#include "core/current_point.h"
+#include "core/firmware_constants.h"
 #include "platform/platform.h"
-#include "points/current_point.h"
 
 namespace padlink {
 

@@ -1,7 +1,7 @@
 // Point decoding: from a position payload to the current point, raw or mapped to the screen.
 #pragma once
 
-#include "points/point_payload.h"
+#include "core/point_payload.h"
 
 namespace padlink {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "device/firmware_constants.h"
+#include "core/firmware_constants.h"
 
 namespace padlink::sim {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/share_block.h"
-#include "app/system_state.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
 #include "device/command_channel.h"
 #include "hid/sensor_link.h"
 #include "sim/firmware.h"

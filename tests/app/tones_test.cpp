@@ -1,5 +1,5 @@
 // Tone feedback: BeepOn chooses between a tone and a silent wait of the same length.
-#include "app/tones.h"
+#include "feedback/tones.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Packing and unpacking the calibration record.
-#include "calibration/cal_record.h"
+#include "calibration/tables/cal_record.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "calibration/reference_grid.h"
+#include "calibration/tables/reference_grid.h"
 #include "support/recording_fixture.h"
 
 namespace padlink::test {

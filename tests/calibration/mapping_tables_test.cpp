@@ -1,5 +1,5 @@
 // Building the mapping tables and searching the forward model.
-#include "calibration/mapping_tables.h"
+#include "calibration/tables/mapping_tables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "../../bench/literal_build.h"
-#include "calibration/screen_search.h"
-#include "calibration/screen_search_tables.h"
+#include "calibration/tables/screen_search.h"
+#include "calibration/tables/screen_search_tables.h"
 #include "support/recording_fixture.h"
 
 namespace padlink::test {

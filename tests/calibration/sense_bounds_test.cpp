@@ -1,9 +1,9 @@
 // The sensing boundary table from the outline of the screen.
-#include "calibration/sense_bounds.h"
+#include "calibration/tables/sense_bounds.h"
 
 #include <gtest/gtest.h>
 
-#include "calibration/mapping_tables.h"
+#include "calibration/tables/mapping_tables.h"
 #include "support/recording_fixture.h"
 
 namespace padlink::test {

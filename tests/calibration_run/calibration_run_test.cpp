@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/share_block.h"
-#include "app/system_state.h"
-#include "calibration/cal_record.h"
-#include "calibration/reference_grid.h"
+#include "calibration/sense_window_upload.h"
+#include "calibration/tables/cal_record.h"
+#include "calibration/tables/reference_grid.h"
+#include "core/current_point.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
 #include "device/command_channel.h"
-#include "points/current_point.h"
 #include "points/decode_point.h"
 #include "settings/hw_settings.h"
 #include "settings/product_def.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "calibration/calibration_run.h"
+#include "core/current_point.h"
+#include "core/point_payload.h"
 #include "device/command_channel.h"
-#include "points/current_point.h"
-#include "points/point_payload.h"
 #include "support/driver_fixture.h"
 
 namespace padlink::test {

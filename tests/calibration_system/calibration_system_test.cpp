@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "support/child_process.h"
 
 namespace padlink::test {

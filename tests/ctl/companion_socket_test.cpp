@@ -1,6 +1,6 @@
 // The calibration window's socket end to end: the driver's side of the Linux backend against
 // the window's side.
-#include "platform/linux/companion_socket.h"
+#include "companion/companion_socket.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "ctl/ctl_context.h"
 #include "platform/linux/linux_platform.h"
 

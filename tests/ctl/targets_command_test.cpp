@@ -4,10 +4,10 @@
 #include <chrono>
 #include <thread>
 
+#include "companion/companion_socket.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/target_progress.h"
 #include "ctl_fixture.h"
-#include "platform/linux/companion_socket.h"
 #include "screen_reader.h"
 #include "xvfb_server.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "platform/linux/linux_platform.h"
 #include "support/child_process.h"
 

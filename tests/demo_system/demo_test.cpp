@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/sense_window_upload.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 

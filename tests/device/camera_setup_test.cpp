@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "settings/hw_settings.h"
 #include "sim/firmware.h"
 #include "support/driver_fixture.h"

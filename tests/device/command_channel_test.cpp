@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
 #include "support/text_in_order.h"

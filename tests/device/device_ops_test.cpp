@@ -10,8 +10,9 @@
 #include <numeric>
 #include <ostream>
 
-#include "app/share_block.h"
-#include "calibration/sense_bounds.h"
+#include "calibration/sense_window_upload.h"
+#include "calibration/tables/sense_bounds.h"
+#include "core/share_block.h"
 #include "device/command_channel.h"
 #include "sim/firmware.h"
 #include "support/driver_fixture.h"

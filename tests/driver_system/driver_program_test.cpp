@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "sim/simulated_sensor.h"
 #include "support/child_process.h"
 #include "support/stored_calibration.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "hid/report_dispatch.h"
+#include "app/report_dispatch.h"
 #include "hid/sensor_link.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/trace/trace_platform.h"

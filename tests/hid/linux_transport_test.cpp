@@ -12,8 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "app/report_dispatch.h"
 #include "device/command_channel.h"
-#include "hid/report_dispatch.h"
 #include "hid/sensor_link.h"
 #include "platform/linux/linux_platform.h"
 #include "settings/hw_settings.h"

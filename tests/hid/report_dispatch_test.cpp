@@ -1,12 +1,12 @@
 // The report dispatch: calibration requests, running-mode report kinds, command-mode replies.
-#include "hid/report_dispatch.h"
+#include "app/report_dispatch.h"
 
 #include <gtest/gtest.h>
 
-#include "app/share_block.h"
-#include "app/system_state.h"
+#include "core/report_count.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
 #include "device/command_channel.h"
-#include "hid/report_count.h"
 #include "support/driver_fixture.h"
 
 namespace padlink::test {

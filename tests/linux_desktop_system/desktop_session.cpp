@@ -10,8 +10,8 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/share_block.h"
-#include "calibration/cal_record.h"
+#include "calibration/tables/cal_record.h"
+#include "core/share_block.h"
 #include "device/device_ops.h"
 #include "sim/camera.h"
 #include "sim/simulated_sensor.h"

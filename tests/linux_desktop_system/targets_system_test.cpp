@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "desktop_system_fixture.h"
 #include "sim/cal_responder.h"
 #include "sim/simulated_sensor.h"

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/share_block.h"
+#include "app/share_block_open.h"
+#include "core/share_block.h"
 #include "forked_child.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/trace/trace_format.h"

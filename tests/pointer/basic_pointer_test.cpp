@@ -2,8 +2,8 @@
 #include <climits>
 #include <cmath>
 
-#include "calibration/reference_grid.h"
-#include "hid/report_count.h"
+#include "calibration/tables/reference_grid.h"
+#include "core/report_count.h"
 #include "pointer/mouse_output.h"
 #include "pointer/pointer_script.h"
 

@@ -1,7 +1,7 @@
 // The hold pointer mode replayed from report tables: tap, drag, hold for a right click.
 #include <climits>
 
-#include "hid/report_count.h"
+#include "core/report_count.h"
 #include "pointer/pointer_script.h"
 
 namespace padlink::test {

@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "calibration/reference_grid.h"
-#include "hid/report_count.h"
+#include "calibration/tables/reference_grid.h"
+#include "core/current_point.h"
+#include "core/report_count.h"
 #include "pointer/basic_pointer.h"
 #include "pointer/hold_pointer.h"
 #include "pointer/pointer_input.h"
 #include "pointer/signk_pointer.h"
-#include "points/current_point.h"
 
 namespace padlink::test {
 

@@ -4,8 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "calibration/mapping_tables.h"
-#include "points/current_point.h"
+#include "calibration/tables/mapping_tables.h"
+#include "core/current_point.h"
 #include "settings/hw_settings.h"
 #include "support/recording_fixture.h"
 

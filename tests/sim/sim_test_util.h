@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "device/firmware_constants.h"
+#include "core/firmware_constants.h"
 #include "sim/sim_sensor.h"
 
 namespace padlink::test {

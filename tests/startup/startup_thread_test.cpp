@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/share_block.h"
-#include "app/system_state.h"
-#include "calibration/cal_record.h"
+#include "calibration/tables/cal_record.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
 #include "settings/hw_settings.h"

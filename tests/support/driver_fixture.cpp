@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/system_state.h"
+#include "app/report_dispatch.h"
+#include "core/report_count.h"
+#include "core/system_state.h"
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
-#include "hid/report_count.h"
-#include "hid/report_dispatch.h"
 
 namespace padlink::test {
 

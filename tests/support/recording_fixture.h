@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/share_block.h"
+#include "core/share_block.h"
 #include "platform/recording/recording_platform.h"
 
 namespace padlink::test {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "hid/report_dispatch.h"
+#include "app/report_dispatch.h"
 #include "hid/sensor_link.h"
 #include "settings/hw_settings.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "calibration/cal_record.h"
+#include "calibration/tables/cal_record.h"
 
 namespace padlink::test {
 

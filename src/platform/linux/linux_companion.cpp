@@ -5,7 +5,7 @@
 // again.
 #include <mutex>
 
-#include "platform/linux/companion_socket.h"
+#include "companion/companion_socket.h"
 #include "platform/linux/linux_platform.h"
 
 namespace padlink {

@@ -24,7 +24,7 @@ std::unique_ptr<HidTransport> MakeTransport(LinuxPlatform& platform) {
         int width = 0;
         int height = 0;
         platform.ScreenSize(&width, &height);
-        return linuxhid::MakeSimTransport(options.simulateScript, width, height);
+        return linuxhid::MakeInProcessTransport(options.simulated, width, height);
     }
     return linuxhid::MakeHidapiTransport();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/native_platform.h"
 #include "platform/platform.h"
 
 namespace padlink::linuxhid {
@@ -32,10 +33,10 @@ class HidTransport {
 std::unique_ptr<HidTransport> MakeHidapiTransport();
 // `address` is "HOST:PORT".
 std::unique_ptr<HidTransport> MakeTcpTransport(const std::string& address);
-// The simulated sensor in this process, driven in real time, its camera looking at a screen of
-// `screenW` x `screenH`; `script` is its pen script file, empty for the demonstration script.
-std::unique_ptr<HidTransport> MakeSimTransport(const std::string& script, int screenW, int screenH);
-// A calibration target was drawn at screen pixel (x, y): the simulated sensor's pen answers it.
-void SimTargetShown(int x, int y);
+// The sensor simulated in this process, made by `make` for a screen of `screenW` x `screenH`.
+std::unique_ptr<HidTransport> MakeInProcessTransport(const InProcessSensorFactory& make,
+                                                     int screenW, int screenH);
+// A calibration target was drawn at screen pixel (x, y): the in-process sensor's pen answers it.
+void InProcessTargetShown(int x, int y);
 
 }  // namespace padlink::linuxhid

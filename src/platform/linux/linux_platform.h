@@ -4,14 +4,16 @@
 
 #include <string>
 
+#include "platform/native_platform.h"
 #include "platform/platform.h"
 
 namespace padlink {
 
 struct LinuxOptions {
-    std::string configDir;       // stands for the folder of the executable when not empty
-    std::string sensor = "hid";  // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
-    std::string simulateScript;  // pen script of the in-process sensor
+    std::string configDir;             // stands for the folder of the executable when not empty
+    std::string sensor = "hid";        // "hid", "tcp:HOST:PORT" or "sim" (the in-process sensor)
+    std::string simulateScript;        // pen script of the in-process sensor
+    InProcessSensorFactory simulated;  // makes the in-process sensor
     // "auto", "uinput", "xtest" or "none". Tools and tests that only need other services keep
     // "none", so that constructing a backend never creates a virtual pointer by itself.
     std::string pointer = "none";
@@ -70,8 +72,5 @@ class LinuxPlatform : public Platform {
 // (another process, or another open in this one) still holds it. A companion uses this to tell
 // that the driver has gone.
 bool SectionHeldByOthers(const void* view);
-
-// The user's runtime folder ($XDG_RUNTIME_DIR, else /tmp), without a trailing slash.
-std::string RuntimeDir();
 
 }  // namespace padlink

@@ -40,7 +40,8 @@ void LinuxPlatform::ScreenSize(int* width, int* height) {
 
 void LinuxPlatform::DrawCircle(int x, int y, TargetColour colour) {
     // The simulated sensor's person looks at the screen too.
-    if (options_.sensor == "sim" && colour == TargetColour::Green) linuxhid::SimTargetShown(x, y);
+    if (options_.sensor == "sim" && colour == TargetColour::Green)
+        linuxhid::InProcessTargetShown(x, y);
     std::lock_guard<std::mutex> lock(gScreenDisplay.Mutex());
     if (gScreenDisplay.Open()) gTargets.Draw(gScreenDisplay.Get(), x, y, colour);
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "companion/runtime_dir.h"
 #include "platform/linux/linux_platform.h"
 
 namespace padlink {

@@ -21,6 +21,7 @@ std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std
     linux.configDir = options.configDir;
     linux.sensor = options.sensor;
     linux.simulateScript = options.simulateScript;
+    linux.simulated = options.simulated;
     linux.pointer = options.pointer;
     return std::make_unique<LinuxPlatform>(linux);
 }

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Checks that no file under src/ includes a header of a layer above its own. The layers, from
+# the bottom up, are the folders below; a folder not listed fails the check, so that a new
+# folder is given its place on purpose. docs/ARCHITECTURE.md draws the same list.
+# Usage: scripts/check-layers.sh   (exit status 1 and one line per offending include)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+layers=(
+    companion          # the calibration window's wire format and socket, the runtime folder
+    platform           # the seam and its backends
+    core               # shared block, system state, current point, report count, payload, firmware
+    settings           # the settings files
+    feedback           # tones
+    hid                # the sensor's HID link and its reader
+    device             # the command channel and the sensor's operations
+    calibration/tables # the active calibration, the reference grid and the mapping tables
+    points             # point decoding
+    calibration        # the calibration run and the sensing window upload
+    pointer            # pointer output in its three modes
+    startup            # the start-up sequence
+    sim                # the simulated sensor (and the padlink-sim program)
+    app                # the driver's dialog, report dispatch, command line and program
+    ctl                # the padlinkctl program
+)
+
+# The layer of a path below src/: the longest listed folder it lies in.
+layer_of() {
+    local path=$1 best=-1 best_len=0 i
+    for i in "${!layers[@]}"; do
+        local dir=${layers[$i]}
+        if [[ $path == "$dir"/* ]] && ((${#dir} > best_len)); then
+            best=$i
+            best_len=${#dir}
+        fi
+    done
+    echo "$best"
+}
+
+status=0
+while IFS= read -r file; do
+    rel=${file#src/}
+    own=$(layer_of "$rel")
+    if ((own < 0)); then
+        echo "$file: folder has no layer in scripts/check-layers.sh"
+        status=1
+        continue
+    fi
+    while IFS= read -r line; do
+        [[ $line =~ ^([0-9]+):#include\ \"([^\"]+)\" ]] || continue
+        number=${BASH_REMATCH[1]}
+        header=${BASH_REMATCH[2]}
+        [[ $header == */* ]] || continue  # a file beside it (resource scripts)
+        target=$(layer_of "$header")
+        if ((target > own)); then
+            echo "$file:$number: includes \"$header\" (${layers[$target]}) from below (${layers[$own]})"
+            status=1
+        fi
+    done < <(grep -n '^#include "' "$file" || true)
+done < <(find src -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.rc' \) | sort)
+
+if ((status == 0)); then echo "layers: no include runs upward"; fi
+exit $status

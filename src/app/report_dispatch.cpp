@@ -1,0 +1,85 @@
+// The dispatch of every input report, on the reader thread.
+#include "app/report_dispatch.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/padlink_dlg.h"
+#include "calibration/calibration_run.h"
+#include "core/firmware_constants.h"
+#include "core/point_payload.h"
+#include "core/report_count.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
+#include "device/command_channel.h"
+#include "platform/platform.h"
+#include "pointer/pointer_input.h"
+#include "points/decode_point.h"
+
+namespace padlink {
+
+uint8_t HeaderBytes[5] = {};
+
+namespace {
+
+// A report carries at most six payload bytes, whatever its count byte says.
+constexpr int kMaxPayload = 6;
+
+// Takes a pending calibration request when no other worker owns the channel; true when it did.
+bool TakeCalibrationRequest() {
+    if (ShareLoad(lpShare->CalibF) == 0) return false;
+    // The start-up sequence or a calibration run still talks to the sensor: the request waits in
+    // the shared block for the first report after that worker has finished.
+    if (!TryClaimChannel()) return false;
+    Platform& plat = Plat();
+    SystemRunning = 0;
+    plat.DebugOut("Stop running");
+    ShareStore(lpShare->DriverState, Calibrating);
+    ShareStore(lpShare->CalibF, 0);
+    plat.DebugOut("Calibrate a ------------------------\n");
+    ResetChannel();
+    plat.StartThread(CalibrationRun, nullptr);
+    return true;
+}
+
+// A report while the system runs: no light, the header of a position, or its data.
+void DispatchPosition(const uint8_t* report, int count) {
+    if (count == 1 && report[1] == fw::FrameNoLight) {
+        AdvanceReportCount();
+        PointerInput(0);
+        ShareStore(lpShare->DeviceCode, DeviceCode.load());
+        ShareStore(lpShare->LinkState, 1);
+    } else if (report[1] == fw::FrameHeader) {
+        std::memcpy(HeaderBytes, report + 2, sizeof HeaderBytes);
+    } else {
+        PointPayload payload;
+        std::memcpy(payload.bytes, HeaderBytes, 5);
+        std::memcpy(payload.bytes + 5, report + 1, 5);
+        AdvanceReportCount();
+        PointerInput(DecodePoint(payload) != 0 ? 1 : 0);
+        ShareStore(lpShare->LinkState, 1);
+    }
+}
+
+}  // namespace
+
+void CPadlinkDlg::OnSensorReport(uint8_t* report) {
+    if (TakeCalibrationRequest()) return;
+    if (report == nullptr) OnCancel();
+
+    ShareStore(lpShare->DeviceCode, DeviceCode.load());
+    int count = std::min<int>(report[7], kMaxPayload);
+    if (count == 0) return;
+    if (SystemRunning.load() == 1) {
+        DispatchPosition(report, count);
+    } else {
+        AppendReply(report + 1, count);
+    }
+    report[7] = 0;
+}
+
+void SensorReportSink(uint8_t* report, void* context) {
+    static_cast<CPadlinkDlg*>(context)->OnSensorReport(report);
+}
+
+}  // namespace padlink

@@ -1,0 +1,33 @@
+// Opening or creating the shared status block at the start of the driver.
+#include "app/share_block_open.h"
+
+#include "core/share_block.h"
+#include "feedback/tones.h"
+#include "platform/platform.h"
+
+namespace padlink {
+
+void OpenOrCreateShareBlock() {
+    Platform& plat = Plat();
+    void* view = plat.OpenSection(kShareBlockName, kShareBlockSize);
+    if (view != nullptr) {
+        plat.DebugOut("USB: Data file ok.");
+        StandAlone = 0;
+    } else {
+        plat.DebugOut("Kestrel: can't open data file!");
+        plat.DebugOut("Kestrel: lpShare=NULL");
+        ToneOrWait(300, 800);
+        plat.DebugOut("GlidexHID running stand alone!");
+        view = plat.CreateSection(kShareBlockName, kShareBlockSize);
+        if (view == nullptr) {
+            // Every part of the driver writes through lpShare; without a block it cannot run.
+            plat.DebugOut("Kestrel: cannot create the shared data block, exit!");
+            plat.ExitProcess(1);
+        }
+        StandAlone = 1;
+    }
+    lpShare = static_cast<ShareBlock*>(view);
+    ShareStore(lpShare->DriverState, BlockReady);
+}
+
+}  // namespace padlink

@@ -1,0 +1,110 @@
+// Packing and unpacking of the calibration record.
+#include "calibration/tables/cal_record.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "calibration/tables/reference_grid.h"
+#include "core/share_block.h"
+#include "platform/platform.h"
+
+namespace padlink {
+
+double UlB[kMaxCalPoints] = {};
+double VlB[kMaxCalPoints] = {};
+
+namespace {
+
+constexpr uint8_t kFill = 0x6F;
+constexpr int kPointsStart = 3;
+
+// A sensor coordinate in 1/65 units. A value beyond the 16-bit field is stored as its largest
+// value rather than wrapped into a small one; a negative (or not-a-number) value as 0.
+uint16_t CodedSensorValue(double value) {
+    double scaled = value * 65.0;
+    if (!(scaled >= 0.0)) return 0;
+    if (scaled >= 65536.0) return 65535;
+    return static_cast<uint16_t>(static_cast<int>(scaled));
+}
+
+void PutValues(const double* values, int count, uint8_t* at) {
+    for (int k = 0; k < count; ++k) {
+        uint16_t coded = CodedSensorValue(values[k]);
+        at[2 * k] = static_cast<uint8_t>(coded & 0xFF);
+        at[2 * k + 1] = static_cast<uint8_t>(coded >> 8);
+    }
+}
+
+void GetValues(const uint8_t* at, int count, double* values) {
+    for (int k = 0; k < count; ++k) values[k] = (at[2 * k] + 256 * at[2 * k + 1]) / 65.0;
+}
+
+bool GridFitsRecord(int columns, int rows) {
+    int n = columns * rows;
+    return n >= 9 && n <= kMaxCalPoints && columns <= 7 && rows <= 7 && columns >= 3 && rows >= 3;
+}
+
+// One debug line: "<channel> Ul:" (or Vl) followed by every value.
+void DebugValues(char channel, const char* name, const double* values, int count) {
+    char line[16 + kMaxCalPoints * 24];
+    int used = std::snprintf(line, sizeof line, "%c %s:", channel, name);
+    for (int k = 0; k < count && used > 0 && used < static_cast<int>(sizeof line); ++k)
+        used += std::snprintf(line + used, sizeof line - used, "%5.2f ", values[k]);
+    Plat().DebugOut(line);
+}
+
+}  // namespace
+
+void PackCalRecord(int columns, int rows, int sideSpace, const double* u, const double* v,
+                   uint8_t out[kCalRecordBytes]) {
+    std::memset(out, kFill, kCalRecordBytes);
+    out[0] = static_cast<uint8_t>(rows);
+    out[1] = static_cast<uint8_t>(sideSpace);
+    out[2] = static_cast<uint8_t>(rows != 0 ? columns * 10 / rows : 0);
+    // Only a grid whose points fit the active calibration has point data; any other grid is
+    // refused when the record is read back, and its points would not fit the record either.
+    int n = columns * rows;
+    if (columns < 0 || rows < 0 || n > kMaxCalPoints) return;
+    PutValues(u, n, out + kPointsStart);
+    PutValues(v, n, out + kPointsStart + 2 * n);
+}
+
+int UnpackCalRecord(const uint8_t record[kCalRecordBytes], char channel) {
+    int rows = record[0];
+    ShareStore(lpShare->sideSpace, record[1]);
+    double dispT = record[2] / 10.0;
+    int columns = static_cast<int>(dispT * rows + 0.5);
+    ShareStore(lpShare->refNx, columns);
+    ShareStore(lpShare->refNy, rows);
+
+    char line[128];
+    std::snprintf(line, sizeof line, " channel %c   RefNxB=%d, RefNyB=%d, sideSpace=%d, dispT=%f",
+                  channel, columns, rows, ShareLoad(lpShare->sideSpace), dispT);
+    Plat().DebugOut(line);
+
+    if (!GridFitsRecord(columns, rows)) {
+        Plat().DebugOut("refN error!\n");
+        ShareStore(lpShare->refNx, kFallbackRefNx);
+        ShareStore(lpShare->refNy, kFallbackRefNy);
+        ShareStore(lpShare->sideSpace, kFallbackSideSpace);
+        return 0;
+    }
+
+    int n = columns * rows;
+    double u[kMaxCalPoints];
+    double v[kMaxCalPoints];
+    GetValues(record + kPointsStart, n, u);
+    GetValues(record + kPointsStart + 2 * n, n, v);
+    DebugValues(channel, "Ul", u, n);
+    DebugValues(channel, "Vl", v, n);
+
+    for (int k = 0; k < n; ++k) {
+        UlB[k] = u[k];
+        VlB[k] = v[k];
+    }
+    refNx = columns;
+    refNy = rows;
+    return 1;
+}
+
+}  // namespace padlink

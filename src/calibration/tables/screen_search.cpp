@@ -1,0 +1,50 @@
+// The inverse search from sensor to screen, and the inversion of the forward model with it.
+//
+// The sensor nodes are independent of each other; the columns of nodes are shared between the
+// two cores, and each column orders the coarse positions once for all its nodes.
+#include "calibration/tables/screen_search.h"
+
+#include "calibration/tables/mapping_tables.h"
+#include "calibration/tables/screen_search_passes.h"
+#include "calibration/tables/two_workers.h"
+
+namespace padlink {
+
+namespace {
+
+SearchBest Search(const CoarseOrder& order, double u, double v) {
+    SearchBest best;
+    CoarsePass(order, v, best);
+    MiddlePass(u, v, best);
+    FinePass(u, v, best);
+    return best;
+}
+
+void InvertColumns(int begin, int end) {
+    const int nodesV = TableNodesV();
+    CoarseOrder order;
+    for (int i = begin; i < end; ++i) {
+        OrderCoarse(GridU[i], order);
+        for (int j = 0; j < nodesV; ++j) {
+            SearchBest best = Search(order, GridU[i], GridV[j]);
+            StageX[i][j] = best.a - kFwdMargin;
+            StageY[i][j] = best.b - kFwdMargin;
+        }
+    }
+}
+
+}  // namespace
+
+void NearestScreenPoint(double u, double v, double* x, double* y) {
+    CoarseOrder order;
+    OrderCoarse(u, order);
+    SearchBest best = Search(order, u, v);
+    *x = best.a - kFwdMargin;
+    *y = best.b - kFwdMargin;
+}
+
+void InvertForwardModel() {
+    ForEachChunkOnTwoThreads(TableNodesU(), 4, InvertColumns);
+}
+
+}  // namespace padlink

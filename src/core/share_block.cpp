@@ -1,0 +1,9 @@
+// The shared status block as this process sees it.
+#include "core/share_block.h"
+
+namespace padlink {
+
+ShareBlock* lpShare = nullptr;
+std::atomic<int> StandAlone{0};
+
+}  // namespace padlink
