@@ -1,0 +1,112 @@
+// The fuzz targets' recording backend.
+#include "fuzz/support/fuzz_platform.h"
+
+namespace padlink::fuzz {
+
+namespace {
+
+[[noreturn]] void ThrowDriverExit(int code) {
+    throw DriverExit{code};
+}
+
+// wParam codes of the companion's notices (with lParam 0); any other message shows a target.
+bool IsNotice(int wParam, int lParam) {
+    return lParam == 0 && (wParam == 4 || wParam == 5 || wParam == 7);
+}
+
+}  // namespace
+
+FuzzPlatform::FuzzPlatform() {
+    RecordSleeps(false);
+    SetExitHandler(ThrowDriverExit);
+    AddTimeHook([this](uint64_t) { OnMillisecond(); });
+}
+
+void FuzzPlatform::Moment() {
+    if (momentHook_) momentHook_();
+}
+
+void FuzzPlatform::OnMillisecond() {
+    if (budgetEnd_ != 0 && NowMs() >= budgetEnd_) throw TimeUsedUp{};
+    Moment();
+}
+
+void FuzzPlatform::ShowTarget(int x, int y) {
+    if (shown_.empty() || shown_.back().x != x || shown_.back().y != y) shown_.push_back({x, y});
+    if (person_ != nullptr) person_->ShowTarget(x, y);
+}
+
+void FuzzPlatform::DebugOut(const char* text) {
+    Moment();
+    RecordingPlatform::DebugOut(text);
+}
+
+void FuzzPlatform::StdOut(const char* text) {
+    Moment();
+    RecordingPlatform::StdOut(text);
+}
+
+void FuzzPlatform::MessageBox(const char* caption, const char* text) {
+    Moment();
+    RecordingPlatform::MessageBox(caption, text);
+}
+
+void FuzzPlatform::SleepMs(uint32_t ms) {
+    Moment();
+    RecordingPlatform::SleepMs(ms);
+}
+
+void FuzzPlatform::StartThread(void (*entry)(void*), void* arg) {
+    Moment();
+    RecordingPlatform::StartThread(entry, arg);
+}
+
+void FuzzPlatform::ToneOrWait(uint32_t hz, uint32_t ms, bool sound) {
+    Moment();
+    RecordingPlatform::ToneOrWait(hz, ms, sound);
+}
+
+void FuzzPlatform::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
+                              uintptr_t extra) {
+    Moment();
+    RecordingPlatform::MouseEvent(flags, dx, dy, data, extra);
+}
+
+void FuzzPlatform::KeepAwake() {
+    Moment();
+    RecordingPlatform::KeepAwake();
+}
+
+void FuzzPlatform::ScreenSize(int* width, int* height) {
+    Moment();
+    RecordingPlatform::ScreenSize(width, height);
+}
+
+void FuzzPlatform::DrawCircle(int x, int y, TargetColour colour) {
+    Moment();
+    RecordingPlatform::DrawCircle(x, y, colour);
+    if (colour == TargetColour::Green) ShowTarget(x, y);
+}
+
+void FuzzPlatform::Repaint() {
+    Moment();
+    RecordingPlatform::Repaint();
+}
+
+bool FuzzPlatform::FindCalWindow() {
+    Moment();
+    return RecordingPlatform::FindCalWindow();
+}
+
+void FuzzPlatform::SendCalMessage(int message, int wParam, int lParam) {
+    Moment();
+    RecordingPlatform::SendCalMessage(message, wParam, lParam);
+    if (!IsNotice(wParam, lParam)) ShowTarget(wParam, lParam);
+}
+
+bool FuzzPlatform::HidWrite(HidHandle* handle, const uint8_t report[9]) {
+    Moment();
+    return RecordingPlatform::HidWrite(handle, report);
+}
+
+}  // namespace padlink::fuzz

@@ -1,0 +1,71 @@
+// The recording backend as the fuzz targets use it: quiet, bounded in simulated time, with the
+// process's end turned into the end of one input, and with a hook at every moment at which
+// another process could act (the companion writing the shared block).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/recording/recording_platform.h"
+#include "sim/cal_responder.h"
+
+namespace padlink::fuzz {
+
+// Thrown when the driver ends the process (a silent sensor, an unknown type): the fuzz target
+// ends its input there, as the process would.
+struct DriverExit {
+    int code;
+};
+
+// Thrown when an input has used up its simulated time: the driver waits without end by design
+// (a calibration target that the pen never reaches), which is no finding.
+struct TimeUsedUp {};
+
+struct ShownTarget {
+    int x, y;
+};
+
+class FuzzPlatform : public RecordingPlatform {
+  public:
+    FuzzPlatform();
+
+    // Called at every moment: at each platform call of the driver and at each millisecond of
+    // simulated time.
+    void SetMomentHook(std::function<void()> hook) { momentHook_ = std::move(hook); }
+    // Simulated time after which the input ends (TimeUsedUp); 0 for none.
+    void SetTimeBudget(uint64_t ms) { budgetEnd_ = ms == 0 ? 0 : NowMs() + ms; }
+    // The person at the screen: sees what the companion shows and the circles the driver draws.
+    void SetPerson(sim::CalResponder* person) { person_ = person; }
+    // Every calibration target shown so far, by companion message or green circle, in order;
+    // a target shown both ways counts once.
+    const std::vector<ShownTarget>& Shown() const { return shown_; }
+
+    void DebugOut(const char* text) override;
+    void StdOut(const char* text) override;
+    void MessageBox(const char* caption, const char* text) override;
+    void SleepMs(uint32_t ms) override;
+    void StartThread(void (*entry)(void*), void* arg) override;
+    void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) override;
+    void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
+                    uintptr_t extra) override;
+    void KeepAwake() override;
+    void ScreenSize(int* width, int* height) override;
+    void DrawCircle(int x, int y, TargetColour colour) override;
+    void Repaint() override;
+    bool FindCalWindow() override;
+    void SendCalMessage(int message, int wParam, int lParam) override;
+    bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
+
+  private:
+    void Moment();
+    void OnMillisecond();
+    void ShowTarget(int x, int y);
+
+    std::function<void()> momentHook_;
+    uint64_t budgetEnd_ = 0;
+    sim::CalResponder* person_ = nullptr;
+    std::vector<ShownTarget> shown_;
+};
+
+}  // namespace padlink::fuzz
