@@ -70,6 +70,7 @@ void FuzzPlatform::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t d
                               uintptr_t extra) {
     Moment();
     RecordingPlatform::MouseEvent(flags, dx, dy, data, extra);
+    if ((flags & kMouseMove) == 0) buttons_.push_back(flags);
 }
 
 void FuzzPlatform::KeepAwake() {

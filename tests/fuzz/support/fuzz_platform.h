@@ -40,6 +40,8 @@ class FuzzPlatform : public RecordingPlatform {
     // Every calibration target shown so far, by companion message or green circle, in order;
     // a target shown both ways counts once.
     const std::vector<ShownTarget>& Shown() const { return shown_; }
+    // The flags of every button event (a mouse event without motion), in order.
+    const std::vector<uint32_t>& Buttons() const { return buttons_; }
 
     void DebugOut(const char* text) override;
     void StdOut(const char* text) override;
@@ -66,6 +68,7 @@ class FuzzPlatform : public RecordingPlatform {
     uint64_t budgetEnd_ = 0;
     sim::CalResponder* person_ = nullptr;
     std::vector<ShownTarget> shown_;
+    std::vector<uint32_t> buttons_;
 };
 
 }  // namespace padlink::fuzz
