@@ -36,6 +36,12 @@ void FuzzPlatform::ShowTarget(int x, int y) {
     if (person_ != nullptr) person_->ShowTarget(x, y);
 }
 
+int FuzzPlatform::ThreadsStarted(void (*entry)(void*)) const {
+    int count = 0;
+    for (auto started : threads_) count += started == entry ? 1 : 0;
+    return count;
+}
+
 void FuzzPlatform::DebugOut(const char* text) {
     Moment();
     RecordingPlatform::DebugOut(text);
@@ -59,6 +65,7 @@ void FuzzPlatform::SleepMs(uint32_t ms) {
 void FuzzPlatform::StartThread(void (*entry)(void*), void* arg) {
     Moment();
     RecordingPlatform::StartThread(entry, arg);
+    threads_.push_back(entry);
 }
 
 void FuzzPlatform::ToneOrWait(uint32_t hz, uint32_t ms, bool sound) {

@@ -40,6 +40,9 @@ class FuzzPlatform : public RecordingPlatform {
     // Every calibration target shown so far, by companion message or green circle, in order;
     // a target shown both ways counts once.
     const std::vector<ShownTarget>& Shown() const { return shown_; }
+    // How many threads the driver asked for with this entry (they are recorded, not run: the
+    // target runs them itself where it needs them).
+    int ThreadsStarted(void (*entry)(void*)) const;
     // The flags of every button event (a mouse event without motion), in order.
     const std::vector<uint32_t>& Buttons() const { return buttons_; }
 
@@ -69,6 +72,7 @@ class FuzzPlatform : public RecordingPlatform {
     sim::CalResponder* person_ = nullptr;
     std::vector<ShownTarget> shown_;
     std::vector<uint32_t> buttons_;
+    std::vector<void (*)(void*)> threads_;
 };
 
 }  // namespace padlink::fuzz
