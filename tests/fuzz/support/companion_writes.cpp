@@ -87,8 +87,12 @@ void CompanionWrites::Apply(const Write& write, ShareBlock& block) {
     }
 }
 
-void CompanionWrites::Moment(ShareBlock& block) {
-    while (next_ < writes_.size() && writes_[next_].at <= now_) Apply(writes_[next_++], block);
+void CompanionWrites::Moment(ShareBlock& block, ShareBlock* shadow) {
+    while (next_ < writes_.size() && writes_[next_].at <= now_) {
+        Apply(writes_[next_], block);
+        if (shadow != nullptr) Apply(writes_[next_], *shadow);
+        ++next_;
+    }
     ++now_;
 }
 

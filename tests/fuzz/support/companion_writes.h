@@ -18,8 +18,9 @@ class CompanionWrites {
     // Reads writes until the input ends. Each write waits a number of moments after the one
     // before it, then stores one field (or any byte of the block).
     void Read(FuzzInput& in);
-    // One moment has passed: the writes that fall due go into `block`.
-    void Moment(ShareBlock& block);
+    // One moment has passed: the writes that fall due go into `block`, and into `shadow` too
+    // when given (a copy that only the companion writes).
+    void Moment(ShareBlock& block, ShareBlock* shadow = nullptr);
     // Writes not made yet.
     size_t Pending() const { return writes_.size() - next_; }
 
