@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/share_block.h"
@@ -10,8 +11,31 @@
 
 namespace padlink::fuzz {
 
+// The fields of the block that a write names, in the order an input names them; AnyByte names a
+// byte anywhere in the block.
+enum class BlockField {
+    RefNx,
+    RefNy,
+    SideSpace,
+    CalibF,
+    HoldMode,
+    SignKMode,
+    Type,
+    Ver,
+    DriverState,
+    LinkState,
+    DeviceCode,
+    AnyByte,
+    Count
+};
+
 // A value for a field of the block: the usual ones and the edges, or any 32 bits.
 int32_t BlockValue(FuzzInput& in);
+// The bytes from which BlockValue reads `value` (for making seeds).
+std::string BlockValueBytes(int32_t value);
+// The bytes from which CompanionWrites::Read reads one write of `value` into `field`, `gap`
+// moments after the write before it (`offset`: the byte of AnyByte).
+std::string CompanionWriteBytes(uint16_t gap, BlockField field, int32_t value, uint16_t offset = 0);
 
 class CompanionWrites {
   public:
@@ -27,7 +51,7 @@ class CompanionWrites {
   private:
     struct Write {
         uint64_t at;  // moment, counted from the first
-        int field;
+        BlockField field;
         int32_t value;
         uint16_t offset;  // for a byte anywhere in the block
     };

@@ -100,6 +100,7 @@ void RunRequestedCalibration(SimDriver& driver) {
     if (driver.Plat().ThreadsStarted(CalibrationRun) == 0) return;
     Tell("start-up: a calibration run follows");
     CalibrationRun(nullptr);
+    Tell("start-up: the calibration run ended");
     Require(SystemRunning.load() == 1, "the calibration run ended without the driver running");
     Require(!ChannelClaimed(), "the calibration run ended without releasing the channel");
 }
