@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds Padlink and runs every test: the optimised build, then the
-# same tests under AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
-# then the Windows build (MinGW-w64) with its tests under Wine.
-# Usage: scripts/test.sh [--quick]   (--quick: the optimised build only)
+# Installs the dependencies, builds Padlink and runs every test: the optimised build and a short
+# run of the fuzz targets, then the same tests under AddressSanitizer with
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the Windows build (MinGW-w64) with its
+# tests under Wine.
+# Usage: scripts/test.sh [--quick]   (--quick: the optimised build and the fuzz targets only)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +23,9 @@ run_preset() {
 }
 
 run_preset release
+# Every fuzz target on its seeds and a few seconds of fuzzing: a harness that no longer fits the
+# code it drives shows here.
+scripts/fuzz.sh --smoke
 if [ $quick -eq 0 ]; then
     run_preset asan
     run_preset tsan

@@ -13,9 +13,8 @@
 #include "calibration/calibration_run.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
-#include "device/command_channel.h"
 #include "fuzz/support/fuzz_input.h"
-#include "fuzz/support/require.h"
+#include "fuzz/support/run_checks.h"
 #include "fuzz/support/sim_driver.h"
 #include "fuzz/support/verbose.h"
 #include "settings/hw_settings.h"
@@ -59,26 +58,6 @@ void Connect(SimDriver& driver, const RunFlags& flags) {
     driver.Connect(options, sim::NewDeviceFlash());
 }
 
-// The run ended: the driver runs again, and what it stored is what it showed.
-void CheckAfterRun(SimDriver& driver, const sim::Flash& before) {
-    Require(SystemRunning.load() == 1, "the calibration run ended without the driver running");
-    Require(!ChannelClaimed(), "the calibration run ended without releasing the channel");
-    const sim::Flash after = driver.Sensor().Device().FlashContents();
-    const std::vector<ShownTarget>& shown = driver.Plat().Shown();
-    if (after.record == before.record || shown.empty()) return;
-    sim::CalGrid grid;
-    Tell("calibration run: record stored with rows %d, side space %d, aspect %d", after.record[0],
-         after.record[1], after.record[2]);
-    Require(sim::GridOfRecord(after.record, &grid),
-            "the stored calibration record holds a grid that the next start refuses");
-    std::vector<sim::PenState> laid = sim::GridTargets(grid, kSimScreenW, kSimScreenH);
-    bool same = laid.size() == shown.size();
-    for (size_t k = 0; same && k < laid.size(); ++k) {
-        same = laid[k].x == shown[k].x && laid[k].y == shown[k].y;
-    }
-    Require(same, "the stored calibration record lays out other targets than the run showed");
-}
-
 void RunOneInput(FuzzInput& in) {
     SimDriver driver;
     const RunFlags flags = ReadFlags(in);
@@ -119,7 +98,7 @@ void RunOneInput(FuzzInput& in) {
     Tell("calibration run: ended after %llu ms, %zu targets shown, %zu writes left",
          static_cast<unsigned long long>(driver.Plat().NowMs() - start),
          driver.Plat().Shown().size(), driver.Companion().Pending());
-    CheckAfterRun(driver, before);
+    RequireRunEnded(driver, before);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "device/command_channel.h"
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/require.h"
+#include "fuzz/support/run_checks.h"
 #include "fuzz/support/scratch_dir.h"
 #include "fuzz/support/sim_driver.h"
 #include "fuzz/support/verbose.h"
@@ -99,10 +100,10 @@ void RunRequestedCalibration(SimDriver& driver) {
     }
     if (driver.Plat().ThreadsStarted(CalibrationRun) == 0) return;
     Tell("start-up: a calibration run follows");
+    const sim::Flash before = driver.Sensor().Device().FlashContents();
     CalibrationRun(nullptr);
     Tell("start-up: the calibration run ended");
-    Require(SystemRunning.load() == 1, "the calibration run ended without the driver running");
-    Require(!ChannelClaimed(), "the calibration run ended without releasing the channel");
+    RequireRunEnded(driver, before);
 }
 
 void RunOneInput(FuzzInput& in) {
