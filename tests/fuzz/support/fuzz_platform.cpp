@@ -19,17 +19,28 @@ bool IsNotice(int wParam, int lParam) {
 FuzzPlatform::FuzzPlatform() {
     RecordSleeps(false);
     SetExitHandler(ThrowDriverExit);
-    AddTimeHook([this](uint64_t) { OnMillisecond(); });
+    AddTimeHook([this](uint64_t) { Moment(); });
 }
 
 void FuzzPlatform::Moment() {
     if (momentHook_) momentHook_();
 }
 
-void FuzzPlatform::OnMillisecond() {
-    if (budgetEnd_ != 0 && NowMs() >= budgetEnd_) throw TimeUsedUp{};
-    Moment();
+void FuzzPlatform::CheckBudget() {
+    if (waitDepth_ == 0 && budgetEnd_ != 0 && NowMs() >= budgetEnd_) throw TimeUsedUp{};
 }
+
+// Counts a wait in progress for as long as it lives.
+class FuzzPlatform::Waiting {
+  public:
+    explicit Waiting(int& depth) : depth_(depth) { ++depth_; }
+    ~Waiting() { --depth_; }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+
+  private:
+    int& depth_;
+};
 
 void FuzzPlatform::ShowTarget(int x, int y) {
     if (shown_.empty() || shown_.back().x != x || shown_.back().y != y) shown_.push_back({x, y});
@@ -59,6 +70,8 @@ void FuzzPlatform::MessageBox(const char* caption, const char* text) {
 
 void FuzzPlatform::SleepMs(uint32_t ms) {
     Moment();
+    CheckBudget();
+    Waiting waiting(waitDepth_);
     RecordingPlatform::SleepMs(ms);
 }
 
@@ -70,6 +83,8 @@ void FuzzPlatform::StartThread(void (*entry)(void*), void* arg) {
 
 void FuzzPlatform::ToneOrWait(uint32_t hz, uint32_t ms, bool sound) {
     Moment();
+    CheckBudget();
+    Waiting waiting(waitDepth_);
     RecordingPlatform::ToneOrWait(hz, ms, sound);
 }
 

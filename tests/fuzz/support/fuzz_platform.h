@@ -19,7 +19,9 @@ struct DriverExit {
 };
 
 // Thrown when an input has used up its simulated time: the driver waits without end by design
-// (a calibration target that the pen never reaches), which is no finding.
+// (a calibration target that the pen never reaches), which is no finding. It is thrown only from
+// a wait of the worker itself, never from one inside a report's handling, so that it never
+// passes through the reader's read step.
 struct TimeUsedUp {};
 
 struct ShownTarget {
@@ -33,7 +35,7 @@ class FuzzPlatform : public RecordingPlatform {
     // Called at every moment: at each platform call of the driver and at each millisecond of
     // simulated time.
     void SetMomentHook(std::function<void()> hook) { momentHook_ = std::move(hook); }
-    // Simulated time after which the input ends (TimeUsedUp); 0 for none.
+    // Simulated time after which the worker's next wait ends the input (TimeUsedUp); 0 for none.
     void SetTimeBudget(uint64_t ms) { budgetEnd_ = ms == 0 ? 0 : NowMs() + ms; }
     // The person at the screen: sees what the companion shows and the circles the driver draws.
     void SetPerson(sim::CalResponder* person) { person_ = person; }
@@ -63,12 +65,16 @@ class FuzzPlatform : public RecordingPlatform {
     bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
 
   private:
+    class Waiting;
+
     void Moment();
-    void OnMillisecond();
+    // Ends the input when its time is used up and the wait is the worker's own.
+    void CheckBudget();
     void ShowTarget(int x, int y);
 
     std::function<void()> momentHook_;
     uint64_t budgetEnd_ = 0;
+    int waitDepth_ = 0;  // waits in progress: a wait inside a wait is a report's
     sim::CalResponder* person_ = nullptr;
     std::vector<ShownTarget> shown_;
     std::vector<uint32_t> buttons_;

@@ -31,7 +31,7 @@ constexpr int32_t kFieldValues[] = {0, 1, 2, -1, 255, 256, INT32_MAX, INT32_MIN}
 
 class DispatchRun {
   public:
-    DispatchRun(FuzzPlatform& plat, CPadlinkDlg& dialog) : plat_(plat), dialog_(dialog) {}
+    explicit DispatchRun(CPadlinkDlg& dialog) : dialog_(dialog) {}
 
     void Operate(FuzzInput& in);
     // The pointer mode changed during the input.
@@ -43,7 +43,6 @@ class DispatchRun {
     void DeliverScreenPoint(FuzzInput& in);
     void CompanionWrites(FuzzInput& in);
 
-    FuzzPlatform& plat_;
     CPadlinkDlg& dialog_;
     const sim::Camera camera_;
     sim::PositionPayload lastPosition_{};
@@ -127,7 +126,6 @@ void DispatchRun::Operate(FuzzInput& in) {
             SystemRunning = 1;
             break;
     }
-    (void)plat_;
 }
 
 // Each button goes down and up in turn, beginning with down, as long as one pointer mode drives
@@ -178,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ShareStore(block.DriverState, SystemRunning == 1 ? Running : Connected);
 
     CPadlinkDlg dialog;
-    DispatchRun run(*plat, dialog);
+    DispatchRun run(dialog);
     while (!in.Empty()) run.Operate(in);
 
     if (!run.ModeChanged()) {
