@@ -41,7 +41,7 @@ std::string TakesTheRequest() {
 }
 
 // The operations of the window target.
-constexpr uint8_t kConnect = 0, kSend = 1, kLeave = 3, kRead = 4, kTake = 5;
+constexpr uint8_t kConnect = 0, kSend = 1, kLeave = 3, kTake = 4;
 
 std::string Wire(int32_t message, int32_t wParam, int32_t lParam) {
     uint8_t wire[kCalWireSize];
@@ -61,7 +61,7 @@ std::string OneRun() {
         for (int x : xs) send(Wire(3034, x, y));
     send(Wire(3034, 7, 0));
     send(Wire(3034, 5, 0));
-    return seed.Byte(kRead).Byte(0).Byte(kLeave).Byte(0).Bytes();
+    return seed.Byte(kLeave).Byte(0).Bytes();
 }
 
 // Two senders whose messages arrive in pieces, one leaving half way through a message.
@@ -86,8 +86,6 @@ std::string TwoSendersInPieces() {
         .Byte(kLeave)
         .Byte(1)
         .Byte(kTake)
-        .Byte(kRead)
-        .Byte(0)
         .Bytes();
 }
 

@@ -1,14 +1,15 @@
 // Fuzz target: the calibration window's socket as padlinkctl targets serves it. Senders connect,
-// send any bytes in any pieces, read their answers or not, and leave, while the window takes the
-// messages one at a time, follows the run they describe and answers each.
+// send any bytes in any pieces and leave, while the window takes the messages one at a time,
+// follows the run they describe and answers each.
 //
-// Input: operations until the input ends (see the switch). Every message the window takes must
-// be the next whole twelve bytes one of the senders sent.
+// Input: operations until the input ends (see Operate). Every message the window takes must be
+// the next whole twelve bytes of the sender it answers: each answer carries a number of its own,
+// so the sender that receives it is the one the message came from. A message whose sender has
+// left is matched against the senders that have left.
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/require.h"
 #include "fuzz/support/scratch_dir.h"
+#include "fuzz/support/verbose.h"
 
 namespace padlink::fuzz {
 namespace {
@@ -31,7 +33,26 @@ bool Same(const CalWireMessage& a, const CalWireMessage& b) {
 
 struct Sender {
     int fd = -1;
+    bool left = false;
     std::deque<uint8_t> sent;  // bytes sent and not yet taken as a message
+
+    // Whether the next whole message of this sender is `msg`.
+    bool Next(const CalWireMessage& msg) const {
+        if (sent.size() < kCalWireSize) return false;
+        uint8_t wire[kCalWireSize];
+        std::copy(sent.begin(), sent.begin() + kCalWireSize, wire);
+        return Same(DecodeCalWire(wire), msg);
+    }
+    void TakeNext() { sent.erase(sent.begin(), sent.begin() + kCalWireSize); }
+    // Whether `answer` has arrived; every answer before it is read too.
+    bool Received(uint8_t answer) const {
+        uint8_t got[64];
+        bool seen = false;
+        for (ssize_t n; (n = recv(fd, got, sizeof got, MSG_DONTWAIT)) > 0;) {
+            for (ssize_t i = 0; i < n; ++i) seen = seen || got[i] == answer;
+        }
+        return seen;
+    }
 };
 
 class WindowRun {
@@ -50,6 +71,7 @@ class WindowRun {
     void Operate(FuzzInput& in);
 
   private:
+    // A sender that is still connected, or null.
     Sender* Pick(FuzzInput& in) {
         if (senders_.empty()) return nullptr;
         Sender& s = senders_[in.Below(static_cast<int>(senders_.size()))];
@@ -58,15 +80,19 @@ class WindowRun {
     void Connect();
     void Send(FuzzInput& in);
     void Leave(FuzzInput& in);
-    void ReadAnswers(FuzzInput& in);
     void TakeMessage();
-    // The sender whose next twelve bytes are `msg`; they are taken off its bytes.
-    bool TakeFromASender(const CalWireMessage& msg);
+    void Follow(const CalWireMessage& msg);
+    // The message came from the sender that received `answer`, or from one that has left.
+    void Attribute(const CalWireMessage& msg, bool answered, uint8_t answer);
 
     std::string path_;
     CalWindowServer server_;
     std::vector<Sender> senders_;
     TargetProgress progress_;
+    uint8_t answers_ = 0;
+    // Two senders that have left had the same next message: which one was taken is unknown, and
+    // the messages are no longer checked.
+    bool uncertain_ = false;
 };
 
 void WindowRun::Connect() {
@@ -74,6 +100,7 @@ void WindowRun::Connect() {
     Sender s;
     s.fd = ConnectCalWindow(path_);
     senders_.push_back(s);
+    Tell("sender %zu connects: %s", senders_.size() - 1, s.fd >= 0 ? "yes" : "no");
 }
 
 void WindowRun::Send(FuzzInput& in) {
@@ -82,42 +109,40 @@ void WindowRun::Send(FuzzInput& in) {
     if (s == nullptr) return;
     ssize_t n = send(s->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) s->sent.insert(s->sent.end(), bytes.begin(), bytes.begin() + n);
+    Tell("sender %td sends %zu bytes: %zd went", s - senders_.data(), bytes.size(), n);
 }
 
 void WindowRun::Leave(FuzzInput& in) {
     Sender* s = Pick(in);
     if (s == nullptr) return;
     // Whole messages sent before leaving may still be taken; a part of one never is.
+    Tell("sender %td leaves with %zu bytes not taken", s - senders_.data(), s->sent.size());
     CloseCalSocket(s->fd);
     s->fd = -1;
+    s->left = true;
 }
 
-void WindowRun::ReadAnswers(FuzzInput& in) {
-    Sender* s = Pick(in);
-    if (s == nullptr) return;
-    uint8_t answers[64];
-    while (recv(s->fd, answers, sizeof answers, MSG_DONTWAIT) > 0) {
+void WindowRun::Attribute(const CalWireMessage& msg, bool answered, uint8_t answer) {
+    if (answered) {
+        for (Sender& s : senders_) {
+            if (s.fd < 0 || !s.Received(answer)) continue;
+            Require(s.Next(msg), "the window took a message that its sender did not send whole");
+            s.TakeNext();
+            return;
+        }
+        Require(false, "the window's answer reached no sender");
     }
-}
-
-bool WindowRun::TakeFromASender(const CalWireMessage& msg) {
+    Sender* from = nullptr;
     for (Sender& s : senders_) {
-        if (s.sent.size() < kCalWireSize) continue;
-        uint8_t wire[kCalWireSize];
-        std::copy(s.sent.begin(), s.sent.begin() + kCalWireSize, wire);
-        if (!Same(DecodeCalWire(wire), msg)) continue;
-        s.sent.erase(s.sent.begin(), s.sent.begin() + kCalWireSize);
-        return true;
+        if (!s.left || !s.Next(msg)) continue;
+        if (from != nullptr) uncertain_ = true;
+        from = from != nullptr ? from : &s;
     }
-    return false;
+    Require(from != nullptr, "the window took a message that no sender sent whole");
+    from->TakeNext();
 }
 
-void WindowRun::TakeMessage() {
-    CalWireMessage msg;
-    CalWindowServer::WaitResult result = server_.Wait(&msg, 0);
-    Require(result != CalWindowServer::WaitResult::Failed, "the window's socket failed");
-    if (result != CalWindowServer::WaitResult::Message) return;
-    Require(TakeFromASender(msg), "the window took a message that no sender sent whole");
+void WindowRun::Follow(const CalWireMessage& msg) {
     uint8_t wire[kCalWireSize];
     EncodeCalWire(msg, wire);
     Require(Same(DecodeCalWire(wire), msg), "a message does not come back from its wire form");
@@ -127,11 +152,23 @@ void WindowRun::TakeMessage() {
     (void)progress_.HeadLine();
     Require(progress_.CapturedCount() <= TargetProgress::kMaxPoints,
             "the window keeps more captured targets than it has room for");
-    server_.Answer(1);
+}
+
+void WindowRun::TakeMessage() {
+    CalWireMessage msg;
+    CalWindowServer::WaitResult result = server_.Wait(&msg, 0);
+    Require(result != CalWindowServer::WaitResult::Failed, "the window's socket failed");
+    Tell("the window waits: %d, message %d %d %d", static_cast<int>(result), msg.message,
+         msg.wParam, msg.lParam);
+    if (result != CalWindowServer::WaitResult::Message) return;
+    Follow(msg);
+    uint8_t answer = ++answers_;
+    bool answered = server_.Answer(answer);
+    if (!uncertain_) Attribute(msg, answered, answer);
 }
 
 void WindowRun::Operate(FuzzInput& in) {
-    switch (in.Below(6)) {
+    switch (in.Below(5)) {
         case 0:
             Connect();
             break;
@@ -141,9 +178,6 @@ void WindowRun::Operate(FuzzInput& in) {
             break;
         case 3:
             Leave(in);
-            break;
-        case 4:
-            ReadAnswers(in);
             break;
         default:
             TakeMessage();

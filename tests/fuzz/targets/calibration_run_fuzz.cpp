@@ -37,7 +37,7 @@ RunFlags ReadFlags(FuzzInput& in) {
     return {(b & 1) == 0, (b & 2) == 0, (b & 4) != 0, (b & 8) != 0, (b & 16) != 0, (b & 32) != 0};
 }
 
-// The driver runs with the tables of an earlier calibration, as after a start.
+// The driver runs, as after a start; the companion asks for the run (see RunOneInput).
 void PrepareDriver(SimDriver& driver, const RunFlags& flags) {
     ShareBlock& block = driver.Block();
     ShareStore(block.Type, flags.mira ? 0x21 : 0x41);
