@@ -41,7 +41,7 @@ class DispatchRun {
     void Deliver(Report report);
     void DeliverPosition(const sim::PositionPayload& payload);
     void DeliverScreenPoint(FuzzInput& in);
-    void CompanionWrites(FuzzInput& in);
+    void CompanionWrite(FuzzInput& in);
 
     CPadlinkDlg& dialog_;
     const sim::Camera camera_;
@@ -73,7 +73,7 @@ void DispatchRun::DeliverScreenPoint(FuzzInput& in) {
     DeliverPosition(sim::EncodePayload(lights, in.Flag() ? 2 : 1));
 }
 
-void DispatchRun::CompanionWrites(FuzzInput& in) {
+void DispatchRun::CompanionWrite(FuzzInput& in) {
     int field = in.Below(3);
     int32_t value = kFieldValues[in.Below(sizeof kFieldValues / sizeof kFieldValues[0])];
     if (field == 0) {
@@ -111,7 +111,7 @@ void DispatchRun::Operate(FuzzInput& in) {
             for (int n = in.Byte(); n > 0; --n) DeliverPosition(lastPosition_);
             break;
         case 6:
-            CompanionWrites(in);
+            CompanionWrite(in);
             break;
         case 7:  // start-up or a calibration run switches the mode
             SystemRunning = in.Flag() ? 1 : 0;
