@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/share_block_open.h"
+#include "core/system_state.h"
 #include "settings/hw_settings.h"
 #include "support/recording_fixture.h"
 
@@ -22,7 +23,7 @@ TEST_F(ShareBlockTest, WithoutCompanionRunsStandAloneWithAZeroBlock) {
                 ElementsAre("debug Kestrel: can't open data file!", "debug Kestrel: lpShare=NULL",
                             "tone 300 800 on", "debug GlidexHID running stand alone!"));
     ASSERT_NE(lpShare, nullptr);
-    EXPECT_EQ(StandAlone, 1);
+    EXPECT_EQ(sys.StandAlone, 1);
     EXPECT_EQ(lpShare->DriverState, 1);
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(lpShare);
     for (size_t i = 0; i < kShareBlockSize; ++i) {
@@ -39,14 +40,14 @@ TEST_F(ShareBlockTest, CompanionSectionIsOpenedSilentlyAndKeepsItsBytes) {
     OpenOrCreateShareBlock();
     EXPECT_THAT(plat().Events(), ElementsAre("debug USB: Data file ok."));
     EXPECT_EQ(lpShare, companion);
-    EXPECT_EQ(StandAlone, 0);
+    EXPECT_EQ(sys.StandAlone, 0);
     EXPECT_EQ(lpShare->DriverState, 1);
     EXPECT_EQ(lpShare->companion0[0], 0x5A);
     EXPECT_EQ(lpShare->refNx, 5);
 }
 
 TEST_F(ShareBlockTest, StandAloneToneIsASilentWaitWithoutBeepOn) {
-    BeepOn = 0.0f;
+    hw.BeepOn = 0.0f;
     uint64_t before = plat().NowMs();
     OpenOrCreateShareBlock();
     EXPECT_EQ(Only("tone"), std::vector<std::string>{"tone 300 800 off"});

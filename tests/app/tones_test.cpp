@@ -18,7 +18,7 @@ class TonesTest : public RecordingTest {};
 TEST_F(TonesTest, ASilentWaitTakesAsLongAsTheTone) {
     for (bool sound : {true, false}) {
         plat().ClearEvents();
-        BeepOn = sound ? 1.0f : 0.0f;
+        hw.BeepOn = sound ? 1.0f : 0.0f;
         uint64_t before = plat().NowMs();
         ToneOrWait(300, 500);
         EXPECT_EQ(plat().NowMs() - before, 500u);
@@ -55,7 +55,7 @@ TEST_F(TonesTest, WithoutHwTxtTonesSound) {
     TempDir empty;
     plat().SetExecutableDir(empty.Path().string());
     ReadHwSettings();
-    EXPECT_EQ(BeepOn, 1.0f);
+    EXPECT_EQ(hw.BeepOn, 1.0f);
     plat().ClearEvents();
     ToneOrWait(300, 500);
     EXPECT_EQ(plat().Events(), std::vector<std::string>{"tone 300 500 on"});

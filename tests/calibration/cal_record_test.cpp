@@ -18,8 +18,8 @@ class CalRecordTest : public RecordingTest {
   protected:
     void SetUp() override {
         RecordingTest::SetUp();
-        refNx = refNy = 0;
-        for (int k = 0; k < kMaxCalPoints; ++k) UlB[k] = VlB[k] = 0.0;
+        grid.refNx = grid.refNy = 0;
+        for (int k = 0; k < kMaxCalPoints; ++k) activeCal.UlB[k] = activeCal.VlB[k] = 0.0;
     }
     uint8_t record_[kCalRecordBytes] = {};
 };
@@ -36,14 +36,14 @@ TEST_F(CalRecordTest, EveryGridFromThreeToSevenComesBackWithItsPoints) {
             }
             PackCalRecord(columns, rows, 5, u, v, record_);
             ASSERT_EQ(UnpackCalRecord(record_, 'B'), 1);
-            EXPECT_EQ(refNx, columns);
-            EXPECT_EQ(refNy, rows);
+            EXPECT_EQ(grid.refNx, columns);
+            EXPECT_EQ(grid.refNy, rows);
             EXPECT_EQ(share().refNx, columns);
             EXPECT_EQ(share().refNy, rows);
             EXPECT_EQ(share().sideSpace, 5);
             for (int k = 0; k < n; ++k) {
-                EXPECT_EQ(UlB[k], static_cast<int>(u[k] * 65) / 65.0) << k;
-                EXPECT_EQ(VlB[k], v[k]) << k;
+                EXPECT_EQ(activeCal.UlB[k], static_cast<int>(u[k] * 65) / 65.0) << k;
+                EXPECT_EQ(activeCal.VlB[k], v[k]) << k;
             }
         }
     }
@@ -67,9 +67,9 @@ TEST_F(CalRecordTest, FourByThreeLayoutCodingAndDebugLines) {
     for (int i = 51; i < kCalRecordBytes; ++i) ASSERT_EQ(record_[i], 0x6F) << i;
 
     ASSERT_EQ(UnpackCalRecord(record_, 'B'), 1);
-    EXPECT_EQ(UlB[0], 100.0);
-    EXPECT_EQ(UlB[1], 10.0);
-    EXPECT_EQ(VlB[0], 1.0);
+    EXPECT_EQ(activeCal.UlB[0], 100.0);
+    EXPECT_EQ(activeCal.UlB[1], 10.0);
+    EXPECT_EQ(activeCal.VlB[0], 1.0);
     EXPECT_THAT(Only("debug"),
                 ElementsAre("debug  channel B   RefNxB=4, RefNyB=3, sideSpace=5, dispT=1.300000",
                             "debug B Ul:100.00 10.00 1008.23  0.00  0.00  0.00  0.00  0.00  0.00 "
@@ -93,8 +93,8 @@ TEST_F(CalRecordTest, RefusedRecordsSetTheFallbackGridAndInstallNothing) {
         EXPECT_EQ(share().refNx, 4);
         EXPECT_EQ(share().refNy, 3);
         EXPECT_EQ(share().sideSpace, 5);
-        EXPECT_EQ(refNx, 0);
-        EXPECT_EQ(UlB[0], 0.0);
+        EXPECT_EQ(grid.refNx, 0);
+        EXPECT_EQ(activeCal.UlB[0], 0.0);
         EXPECT_EQ(Only("debug").back(), "debug refN error!\\n");
     }
 }

@@ -27,10 +27,10 @@ class MappingTablesTest : public RecordingTest {
         share().refNy = 3;
         share().sideSpace = 5;
         CalcRefXY();
-        for (int r = 0; r < refNy; ++r) {
-            for (int c = 0; c < refNx; ++c) {
-                UlB[r * refNx + c] = RefUnitX[c];
-                VlB[r * refNx + c] = RefUnitY[r];
+        for (int r = 0; r < grid.refNy; ++r) {
+            for (int c = 0; c < grid.refNx; ++c) {
+                activeCal.UlB[r * grid.refNx + c] = grid.RefUnitX[c];
+                activeCal.VlB[r * grid.refNx + c] = grid.RefUnitY[r];
             }
         }
     }
@@ -38,7 +38,7 @@ class MappingTablesTest : public RecordingTest {
     template <typename F>
     void SetForwardModel(F model) {
         for (int a = 0; a < kFwdW; ++a) {
-            for (int b = 0; b < kFwdH; ++b) model(a, b, &FwdU[a][b], &FwdV[a][b]);
+            for (int b = 0; b < kFwdH; ++b) model(a, b, &tables.FwdU[a][b], &tables.FwdV[a][b]);
         }
         BuildSearchTables();
     }
@@ -47,28 +47,28 @@ class MappingTablesTest : public RecordingTest {
 
 TEST_F(MappingTablesTest, IdentityCalibrationMapsNodesOntoThemselvesUpToTheBorder) {
     IdentityCalibration();
-    NodesU = 12;  // u = 0, 100, ... 1100
-    NodesV = 9;   // v = 0, 100, ... 800
-    CellU = 100;
-    CellV = 100;
+    geometry.NodesU = 12;  // u = 0, 100, ... 1100
+    geometry.NodesV = 9;   // v = 0, 100, ... 800
+    geometry.CellU = 100;
+    geometry.CellV = 100;
     BuildMaps();
     EXPECT_THAT(Only("debug"),
                 testing::IsSupersetOf({"debug CTB: 11", "debug 12", "debug 13", "debug 14"}));
     for (int a = 0; a < kFwdW; a += 7) {
         for (int b = 0; b < kFwdH; b += 5) {
-            ASSERT_NEAR(FwdU[a][b], a - 30, 1e-9) << a << "," << b;
-            ASSERT_NEAR(FwdV[a][b], b - 30, 1e-9) << a << "," << b;
+            ASSERT_NEAR(tables.FwdU[a][b], a - 30, 1e-9) << a << "," << b;
+            ASSERT_NEAR(tables.FwdV[a][b], b - 30, 1e-9) << a << "," << b;
         }
     }
-    for (int i = 0; i < NodesU; ++i) {
-        for (int j = 0; j < NodesV; ++j) {
-            EXPECT_EQ(MapX[i][j], i < 11 ? i * 100.0 : 1053.0) << i << "," << j;
-            EXPECT_EQ(MapY[i][j], j < 8 ? j * 100.0 : 797.0) << i << "," << j;
+    for (int i = 0; i < geometry.NodesU; ++i) {
+        for (int j = 0; j < geometry.NodesV; ++j) {
+            EXPECT_EQ(tables.MapX[i][j], i < 11 ? i * 100.0 : 1053.0) << i << "," << j;
+            EXPECT_EQ(tables.MapY[i][j], j < 8 ? j * 100.0 : 797.0) << i << "," << j;
         }
     }
-    EXPECT_EQ(GridU[11], 1100.0);
-    EXPECT_EQ(ForwardU(-30, 797), FwdU[0][827]);
-    EXPECT_EQ(ForwardV(1053, -30), FwdV[1083][0]);
+    EXPECT_EQ(tables.GridU[11], 1100.0);
+    EXPECT_EQ(ForwardU(-30, 797), tables.FwdU[0][827]);
+    EXPECT_EQ(ForwardV(1053, -30), tables.FwdV[1083][0]);
 }
 
 TEST_F(MappingTablesTest, TiesGoToThePositionMetFirstInPassOrder) {
@@ -132,10 +132,10 @@ TEST_F(MappingTablesTest, FastBuildEqualsThePlainBuildElementByElement) {
     };
     auto differing = [] {
         int differ = 0;
-        for (int i = 0; i < NodesU; ++i) {
-            for (int j = 0; j < NodesV; ++j) {
-                differ += MapX[i][j] != literal::LiteralX[i][j];
-                differ += MapY[i][j] != literal::LiteralY[i][j];
+        for (int i = 0; i < geometry.NodesU; ++i) {
+            for (int j = 0; j < geometry.NodesV; ++j) {
+                differ += tables.MapX[i][j] != literal::LiteralX[i][j];
+                differ += tables.MapY[i][j] != literal::LiteralY[i][j];
             }
         }
         return differ;
@@ -146,22 +146,22 @@ TEST_F(MappingTablesTest, FastBuildEqualsThePlainBuildElementByElement) {
         literal::SetDistortedCalibration(c.nodesU, c.nodesV, c.cellU, c.cellV, c.columns, c.rows);
         literal::LiteralBuild();
         BuildMaps();
-        ASSERT_EQ(std::memcmp(FwdU, literal::LiteralFwdU, sizeof FwdU), 0);
-        ASSERT_EQ(std::memcmp(FwdV, literal::LiteralFwdV, sizeof FwdV), 0);
+        ASSERT_EQ(std::memcmp(tables.FwdU, literal::LiteralFwdU, sizeof tables.FwdU), 0);
+        ASSERT_EQ(std::memcmp(tables.FwdV, literal::LiteralFwdV, sizeof tables.FwdV), 0);
         EXPECT_EQ(differing(), 0);
         // The calibration is not trivial: the tables cover a good part of the screen.
-        EXPECT_LT(MapX[0][c.nodesV / 2], 200);
-        EXPECT_GT(MapX[c.nodesU - 1][c.nodesV / 2], 800);
+        EXPECT_LT(tables.MapX[0][c.nodesV / 2], 200);
+        EXPECT_GT(tables.MapX[c.nodesU - 1][c.nodesV / 2], 800);
 
         // The same calibration with a grid reaching far beyond its part of the sensor: the outer
         // nodes end on the border of the model.
-        NodesU = c.nodesU * 2;
-        NodesV = c.nodesV * 2;
+        geometry.NodesU = c.nodesU * 2;
+        geometry.NodesV = c.nodesV * 2;
         CopyWorkingSet();
         literal::LiteralInvert();
         BuildMaps();
         EXPECT_EQ(differing(), 0);
-        EXPECT_EQ(MapX[NodesU - 1][NodesV - 1], kFwdW - 1 - kFwdMargin);
+        EXPECT_EQ(tables.MapX[geometry.NodesU - 1][geometry.NodesV - 1], kFwdW - 1 - kFwdMargin);
     }
 }
 
@@ -214,8 +214,8 @@ TEST_F(MappingTablesTest, FastSearchEqualsThePlainSearchOnAwkwardModels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetForwardModel(c.model);
-        std::memcpy(literal::LiteralFwdU, FwdU, sizeof FwdU);
-        std::memcpy(literal::LiteralFwdV, FwdV, sizeof FwdV);
+        std::memcpy(literal::LiteralFwdU, tables.FwdU, sizeof tables.FwdU);
+        std::memcpy(literal::LiteralFwdV, tables.FwdV, sizeof tables.FwdV);
         int differ = 0;
         for (double u = -60.5; u < 1200; u += 23.25) {
             for (double v = -45; v < 900; v += 17.5) {
@@ -234,13 +234,13 @@ TEST_F(MappingTablesTest, FastSearchEqualsThePlainSearchOnAwkwardModels) {
 
 TEST_F(MappingTablesTest, NodesBeyondTheTablesAreNotBuilt) {
     IdentityCalibration();
-    NodesU = 900;
-    NodesV = 2;
-    CellU = 1;
-    CellV = 1;
-    MapX[799][1] = -1.0;
+    geometry.NodesU = 900;
+    geometry.NodesV = 2;
+    geometry.CellU = 1;
+    geometry.CellV = 1;
+    tables.MapX[799][1] = -1.0;
     BuildMaps();
-    EXPECT_EQ(MapX[799][1], 799.0);
+    EXPECT_EQ(tables.MapX[799][1], 799.0);
     EXPECT_EQ(TableNodesU(), 800);
 }
 

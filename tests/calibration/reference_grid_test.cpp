@@ -64,40 +64,40 @@ TEST_F(ReferenceGridTest, PixelAndUnitGrids) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         Lay(c.width, c.height, c.nx, c.ny, c.sideSpace);
-        EXPECT_EQ(refNx, c.nx);
-        EXPECT_EQ(refNy, c.ny);
-        EXPECT_THAT(std::vector<int>(RefPixX, RefPixX + c.nx), ElementsAreArray(c.pixX));
-        EXPECT_THAT(std::vector<int>(RefPixY, RefPixY + c.ny), ElementsAreArray(c.pixY));
-        for (int i = 0; i < c.nx; ++i) EXPECT_NEAR(RefUnitX[i], c.unitX[i], 1e-9) << i;
-        for (int i = 0; i < c.ny; ++i) EXPECT_NEAR(RefUnitY[i], c.unitY[i], 1e-9) << i;
+        EXPECT_EQ(grid.refNx, c.nx);
+        EXPECT_EQ(grid.refNy, c.ny);
+        EXPECT_THAT(std::vector<int>(grid.RefPixX, grid.RefPixX + c.nx), ElementsAreArray(c.pixX));
+        EXPECT_THAT(std::vector<int>(grid.RefPixY, grid.RefPixY + c.ny), ElementsAreArray(c.pixY));
+        for (int i = 0; i < c.nx; ++i) EXPECT_NEAR(grid.RefUnitX[i], c.unitX[i], 1e-9) << i;
+        for (int i = 0; i < c.ny; ++i) EXPECT_NEAR(grid.RefUnitY[i], c.unitY[i], 1e-9) << i;
     }
     // 1366 wide: the unit grid scaled to pixels is not the truncated pixel grid.
-    EXPECT_NEAR(RefUnitX[1] * RefScaleX, 375.65, 1e-9);
-    EXPECT_NEAR(RefUnitX[4] * RefScaleX, 1297.7, 1e-9);
+    EXPECT_NEAR(grid.RefUnitX[1] * grid.RefScaleX, 375.65, 1e-9);
+    EXPECT_NEAR(grid.RefUnitX[4] * grid.RefScaleX, 1297.7, 1e-9);
 }
 
 TEST_F(ReferenceGridTest, ScalesLimitsAndDebugLines) {
-    spX = 12.0f;
-    spY = 8.0f;
+    hw.spX = 12.0f;
+    hw.spY = 8.0f;
     Lay(1920, 1080, 4, 3, 5);
-    EXPECT_EQ(scrX, 1920);
-    EXPECT_EQ(scrY, 1080);
-    EXPECT_EQ(RefScaleX, 1.875);
-    EXPECT_EQ(RefScaleY, 1.40625);
-    EXPECT_EQ(AbsScaleX, 65535.0 / 1920);
-    EXPECT_EQ(AbsScaleY, 65535.0 / 1080);
-    EXPECT_EQ(LimitLoX, -12.0);
-    EXPECT_EQ(LimitHiX, 1932.0);
-    EXPECT_EQ(LimitLoY, -8.0);
-    EXPECT_EQ(LimitHiY, 1088.0);
+    EXPECT_EQ(grid.scrX, 1920);
+    EXPECT_EQ(grid.scrY, 1080);
+    EXPECT_EQ(grid.RefScaleX, 1.875);
+    EXPECT_EQ(grid.RefScaleY, 1.40625);
+    EXPECT_EQ(grid.AbsScaleX, 65535.0 / 1920);
+    EXPECT_EQ(grid.AbsScaleY, 65535.0 / 1080);
+    EXPECT_EQ(grid.LimitLoX, -12.0);
+    EXPECT_EQ(grid.LimitHiX, 1932.0);
+    EXPECT_EQ(grid.LimitLoY, -8.0);
+    EXPECT_EQ(grid.LimitHiY, 1088.0);
     EXPECT_THAT(Only("debug"), ElementsAre("debug CalcRefXY: Ny=3, Nx=4",
                                            "debug scrX=1920 scrY=1080, sideSpace=5 -2\\n"));
 }
 
 TEST_F(ReferenceGridTest, GridsAboveEightAreClampedInTheActiveGridOnly) {
     Lay(1024, 768, 12, 9, 5);
-    EXPECT_EQ(refNx, 8);
-    EXPECT_EQ(refNy, 8);
+    EXPECT_EQ(grid.refNx, 8);
+    EXPECT_EQ(grid.refNy, 8);
     EXPECT_EQ(share().refNx, 12);
     EXPECT_EQ(share().refNy, 9);
 }
@@ -121,9 +121,10 @@ TEST_F(ReferenceGridTest, UnplaceableGridsFallBackToFourByThree) {
         Lay(1024, 768, c.nx, c.ny, c.sideSpace);
         EXPECT_THAT(Only("debug"), ElementsAre(testing::StartsWith("debug CalcRefXY: Ny="), c.line,
                                                "debug scrX=1024 scrY=768, sideSpace=5 -2\\n"));
-        EXPECT_EQ(refNx, 4);
-        EXPECT_EQ(refNy, 3);
-        EXPECT_THAT(std::vector<int>(RefPixX, RefPixX + 4), ElementsAre(51, 358, 665, 973));
+        EXPECT_EQ(grid.refNx, 4);
+        EXPECT_EQ(grid.refNy, 3);
+        EXPECT_THAT(std::vector<int>(grid.RefPixX, grid.RefPixX + 4),
+                    ElementsAre(51, 358, 665, 973));
         EXPECT_EQ(share().sideSpace, c.sideSpace);
     }
 }

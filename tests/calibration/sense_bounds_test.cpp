@@ -21,10 +21,10 @@ class SenseBoundsTest : public RecordingTest {
     // A linear calibration u = ku x + cu, v = kv y + cv and the forward model from it (the
     // sensing window needs nothing of the build beyond the profiles).
     void LinearCalibration(double ku, double cu, double kv, double cv) {
-        for (int r = 0; r < refNy; ++r) {
-            for (int c = 0; c < refNx; ++c) {
-                UlB[r * refNx + c] = ku * RefUnitX[c] + cu;
-                VlB[r * refNx + c] = kv * RefUnitY[r] + cv;
+        for (int r = 0; r < grid.refNy; ++r) {
+            for (int c = 0; c < grid.refNx; ++c) {
+                activeCal.UlB[r * grid.refNx + c] = ku * grid.RefUnitX[c] + cu;
+                activeCal.VlB[r * grid.refNx + c] = kv * grid.RefUnitY[r] + cv;
             }
         }
         CopyWorkingSet();
@@ -34,8 +34,8 @@ class SenseBoundsTest : public RecordingTest {
     void ExpectEmptyOutside(int first, int last, int limit) {
         for (int c = 0; c < kSenseColumns; ++c) {
             if (c >= first && c <= last) continue;
-            ASSERT_EQ(SenseRowLow[c], limit) << c;
-            ASSERT_EQ(SenseRowHigh[c], 0) << c;
+            ASSERT_EQ(senseBounds.SenseRowLow[c], limit) << c;
+            ASSERT_EQ(senseBounds.SenseRowHigh[c], 0) << c;
         }
     }
 };
@@ -69,9 +69,10 @@ TEST_F(SenseBoundsTest, HalfScaleCalibrationFillsColumns23To218) {
     // Evaluated in doubles, x = -10 predicts 94.99999999999997 in most columns; the top row
     // can come out a hair below 617 the same way.
     for (int c = 23; c <= 218; ++c) {
-        EXPECT_TRUE(SenseRowLow[c] == 95 || SenseRowLow[c] == 94) << c << ": " << SenseRowLow[c];
-        EXPECT_TRUE(SenseRowHigh[c] == 617 || SenseRowHigh[c] == 616)
-            << c << ": " << SenseRowHigh[c];
+        EXPECT_TRUE(senseBounds.SenseRowLow[c] == 95 || senseBounds.SenseRowLow[c] == 94)
+            << c << ": " << senseBounds.SenseRowLow[c];
+        EXPECT_TRUE(senseBounds.SenseRowHigh[c] == 617 || senseBounds.SenseRowHigh[c] == 616)
+            << c << ": " << senseBounds.SenseRowHigh[c];
     }
     ExpectEmptyOutside(23, 218, 750);
 }
@@ -81,10 +82,10 @@ TEST_F(SenseBoundsTest, NegativePredictionsCountAsRowAndColumnZero) {
     LinearCalibration(1.0, -500, 1.0, -100);
     BuildSenseBounds();
     // Column 0 holds the whole top edge (v from -107) and both side edges up to v = 1.
-    EXPECT_EQ(SenseRowLow[0], 0);
-    EXPECT_NEAR(SenseRowHigh[0], 534, 1);
-    EXPECT_EQ(SenseRowLow[200], 0);  // x = -10 predicts u = -510
-    EXPECT_NEAR(SenseRowHigh[200], 534, 1);
+    EXPECT_EQ(senseBounds.SenseRowLow[0], 0);
+    EXPECT_NEAR(senseBounds.SenseRowHigh[0], 534, 1);
+    EXPECT_EQ(senseBounds.SenseRowLow[200], 0);  // x = -10 predicts u = -510
+    EXPECT_NEAR(senseBounds.SenseRowHigh[200], 534, 1);
     ExpectEmptyOutside(0, 337, 750);
 }
 
@@ -95,10 +96,10 @@ TEST_F(SenseBoundsTest, PredictionsBeyondTheLastColumnAreLeftOut) {
     BuildSenseBounds();
     // v = y + 300 reaches column 319 at y = 338 and leaves the table at y = 340; rows above
     // the limit end as the limit.
-    EXPECT_EQ(SenseRowLow[146], 0);  // x = -10 predicts u = -20
-    EXPECT_EQ(SenseRowHigh[146], 1000);
-    EXPECT_EQ(SenseRowLow[319], 0);
-    EXPECT_EQ(SenseRowHigh[319], 1000);
+    EXPECT_EQ(senseBounds.SenseRowLow[146], 0);  // x = -10 predicts u = -20
+    EXPECT_EQ(senseBounds.SenseRowHigh[146], 1000);
+    EXPECT_EQ(senseBounds.SenseRowLow[319], 0);
+    EXPECT_EQ(senseBounds.SenseRowHigh[319], 1000);
     ExpectEmptyOutside(146, 319, 1000);
 }
 
@@ -108,8 +109,8 @@ TEST_F(SenseBoundsTest, ResetOpensEveryColumnToTheFamilyLimit) {
         ResetSenseBounds();
         int limit = type < 0x30 ? 750 : 1000;
         for (int c = 0; c < kSenseColumns; ++c) {
-            ASSERT_EQ(SenseRowLow[c], 0);
-            ASSERT_EQ(SenseRowHigh[c], limit) << type;
+            ASSERT_EQ(senseBounds.SenseRowLow[c], 0);
+            ASSERT_EQ(senseBounds.SenseRowHigh[c], limit) << type;
         }
     }
 }

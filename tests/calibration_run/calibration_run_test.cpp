@@ -68,16 +68,15 @@ class CalibrationRunTest : public DriverTest {
         screen_ = platform.get();
         UsePlatform(std::move(platform));
         plat().SetScreenSize(1920, 1080);
-        BeepOn = 0.0f;
+        hw.BeepOn = 0.0f;
         // A coarse sensor grid that still covers the screen's image keeps the build short.
-        NodesU = 100;
-        NodesV = 75;
-        CellU = 8;
-        CellV = 8;
+        geometry.NodesU = 100;
+        geometry.NodesV = 75;
+        geometry.CellU = 8;
+        geometry.CellV = 8;
     }
     void TearDown() override {
         wire_.reset();
-        StandAlone = 0;
         DriverTest::TearDown();
     }
 
@@ -97,9 +96,9 @@ class CalibrationRunTest : public DriverTest {
         ShareStore(share().sideSpace, setup.sideSpace);
         ShareStore(share().DriverState, Running);
         plat().SetCalWindow(setup.companion);
-        StandAlone = setup.standAlone;
-        DotOn = setup.dotOn;
-        SystemRunning = 1;
+        sys.StandAlone = setup.standAlone;
+        hw.DotOn = setup.dotOn;
+        sys.SystemRunning = 1;
     }
 
     // The request is taken by the next report, whose dispatch claims the channel and starts the
@@ -109,7 +108,7 @@ class CalibrationRunTest : public DriverTest {
         plat().Advance(20);
         ASSERT_EQ(Only("thread").size(), 1u);
         ASSERT_EQ(ShareLoad(share().DriverState), Calibrating);
-        ASSERT_EQ(SystemRunning.load(), 0);
+        ASSERT_EQ(sys.SystemRunning.load(), 0);
         ASSERT_TRUE(ChannelClaimed());
         CalibrationRun(nullptr);
     }
@@ -187,8 +186,8 @@ class CalibrationRunTest : public DriverTest {
             double u = 0.0;
             double v = 0.0;
             sensor_->World().Cam().ToSensor(targets[k].x, targets[k].y, &u, &v);
-            EXPECT_NEAR(UlB[k], u, 0.4) << "point " << k;
-            EXPECT_NEAR(VlB[k], v, 0.4) << "point " << k;
+            EXPECT_NEAR(activeCal.UlB[k], u, 0.4) << "point " << k;
+            EXPECT_NEAR(activeCal.VlB[k], v, 0.4) << "point " << k;
         }
     }
     static std::vector<Target> GridTargets(const int* xs, int nx, const int* ys, int ny) {
@@ -202,7 +201,7 @@ class CalibrationRunTest : public DriverTest {
         EXPECT_TRUE(DebugInOrder({"CTB: 11", "12", "13", "14", "SBD0 ------- ", "11 11 11 11",
                                   "<Run ", "Run>", "System running ......"}));
         EXPECT_EQ(ShareLoad(share().DriverState), Running);
-        EXPECT_EQ(SystemRunning.load(), 1);
+        EXPECT_EQ(sys.SystemRunning.load(), 1);
         EXPECT_FALSE(ChannelClaimed());
         EXPECT_TRUE(sensor_->Device().Running());
         // The sensing window follows the screen's image now, no longer the fully open one.
@@ -256,18 +255,18 @@ TEST_F(CalibrationRunTest, AFourByThreeRunShowsTwelveTargetsStoresTheRecordAndRu
     EXPECT_EQ(flash.record[51], 0x6F);
     EXPECT_EQ(flash.record[255], sim::RecordChecksum(flash.record.data()));
     double runU[kMaxCalPoints];
-    std::copy(UlB, UlB + kMaxCalPoints, runU);
+    std::copy(activeCal.UlB, activeCal.UlB + kMaxCalPoints, runU);
     ASSERT_EQ(UnpackCalRecord(flash.record.data(), 'B'), 1);
-    for (int k = 0; k < 12; ++k) EXPECT_NEAR(UlB[k], runU[k], 1.0 / 65);
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(activeCal.UlB[k], runU[k], 1.0 / 65);
 
     ExpectBackToRunning();
 
     // The new tables take the pen's image back to where it touched, between the targets too.
     for (const Target& at : std::vector<Target>{{960, 540}, {400, 300}, {1500, 800}, {200, 950}}) {
-        sensor_->World().Cam().ToSensor(at.x, at.y, &PointX, &PointY);
+        sensor_->World().Cam().ToSensor(at.x, at.y, &current.PointX, &current.PointY);
         ASSERT_EQ(MapPoint(), 1);
-        EXPECT_NEAR(PointX, at.x, 4.0);
-        EXPECT_NEAR(PointY, at.y, 4.0);
+        EXPECT_NEAR(current.PointX, at.x, 4.0);
+        EXPECT_NEAR(current.PointY, at.y, 4.0);
     }
 }
 
@@ -383,8 +382,8 @@ TEST_P(GridLimitTest, TheStoredRecordIsAcceptedAndDescribesTheGridShown) {
     EXPECT_EQ(ShareLoad(share().sideSpace), c.runSideSpace);
     CalcRefXY();
     for (int k = 0; k < c.runNx * c.runNy; ++k) {
-        EXPECT_EQ(RefPixX[k % c.runNx], shown[k].x) << "point " << k;
-        EXPECT_EQ(RefPixY[k / c.runNx], shown[k].y) << "point " << k;
+        EXPECT_EQ(grid.RefPixX[k % c.runNx], shown[k].x) << "point " << k;
+        EXPECT_EQ(grid.RefPixY[k / c.runNx], shown[k].y) << "point " << k;
     }
 }
 

@@ -76,7 +76,7 @@ TEST_P(CaptureCaseTest, ThePointIsTheMeanOfThreeValidPositionsInARowAfterAClearV
     Point p = Capture();
     EXPECT_DOUBLE_EQ(p.u, c.u);
     EXPECT_DOUBLE_EQ(p.v, c.v);
-    EXPECT_EQ(Buff_Count.load(), 1 + kPointPayloadBytes);
+    EXPECT_EQ(channel.Buff_Count.load(), 1 + kPointPayloadBytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,10 +108,10 @@ TEST_F(CaptureTest, SampleSkipsStrayBytesUpToAFrameMarker) {
     NoLight();
     Deliver();
     ASSERT_EQ(CalSample(), 1);
-    EXPECT_DOUBLE_EQ(PointX, 150.0);
-    EXPECT_DOUBLE_EQ(PointY, 75.0);
+    EXPECT_DOUBLE_EQ(current.PointX, 150.0);
+    EXPECT_DOUBLE_EQ(current.PointY, 75.0);
     EXPECT_EQ(CalSample(), 0);
-    EXPECT_EQ(Buff_Count.load(), 0);
+    EXPECT_EQ(channel.Buff_Count.load(), 0);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ TEST(HidapiTransportTest, NoSensorOnTheBusMeansThreeAfterTheDebugLine) {
     ASSERT_NE(trace, nullptr);
     TracePlatform traced(linux, trace);
     SetPlatform(&traced);
-    ResetHwSettings();
-    vendorID = 0xFFFE;  // ids no real device carries
-    productID = 0xFFFD;
+    hw.Reset();
+    hw.vendorID = 0xFFFE;  // ids no real device carries
+    hw.productID = 0xFFFD;
 
     EXPECT_EQ(OpenSensor(SensorReportSink, nullptr), 3);
     EXPECT_FALSE(ReaderActive());

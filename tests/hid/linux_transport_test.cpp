@@ -131,8 +131,8 @@ class TcpTransportTest : public DriverTest {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         UsePlatform(std::make_unique<LinuxHidRecordingPlatform>("tcp:127.0.0.1:" +
                                                                 std::to_string(sensor_.Port())));
-        vendorID = 0x1A2B;
-        productID = 0x3C4D;
+        hw.vendorID = 0x1A2B;
+        hw.productID = 0x3C4D;
     }
     LoopbackSensor sensor_;
 };
@@ -145,7 +145,7 @@ TEST_F(TcpTransportTest, ReportsReachTheReplyBufferAndWritesReachTheSensor) {
     sensor_.Send({0, 7, 8, 9});
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     sensor_.Send({10, 11, 12, 6, 0, 0, 13, 0, 0, 0, 0, 0, 1, 0});
-    ASSERT_TRUE(WaitFor([] { return Buff_Count.load() == 13; }));
+    ASSERT_TRUE(WaitFor([] { return channel.Buff_Count.load() == 13; }));
     uint8_t reply[13] = {};
     ASSERT_EQ(TakeReply(reply, 13), 13);
     EXPECT_EQ(std::vector<uint8_t>(reply, reply + 13),
@@ -165,7 +165,7 @@ TEST_F(TcpTransportTest, ClosedConnectionEndsTheDriverThroughCancel) {
         {
             if (OpenSensor(SensorReportSink, &dialog_) != 0 || !sensor_.Accept()) std::_Exit(3);
             sensor_.Send({0, 0x41, 0x02, 0, 0, 0, 0, 2, 0});
-            if (!WaitFor([] { return Buff_Count.load() == 2; })) std::_Exit(4);
+            if (!WaitFor([] { return channel.Buff_Count.load() == 2; })) std::_Exit(4);
             sensor_.Hangup();
             for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         },
@@ -184,11 +184,11 @@ class SimTransportTest : public DriverTest {};
 
 TEST_F(SimTransportTest, TheInProcessSensorStreamsAndAnswers) {
     UsePlatform(std::make_unique<LinuxHidRecordingPlatform>("sim"));
-    vendorID = 0x1A2B;
-    productID = 0x3C4D;
+    hw.vendorID = 0x1A2B;
+    hw.productID = 0x3C4D;
     ASSERT_EQ(OpenSensor(SensorReportSink, &dialog_), 0);
     // Streaming from power-up: no-light frames.
-    ASSERT_TRUE(WaitFor([] { return Buff_Count.load() >= 3; }));
+    ASSERT_TRUE(WaitFor([] { return channel.Buff_Count.load() >= 3; }));
     uint8_t frame = 0;
     TakeReply(&frame, 1);
     EXPECT_EQ(frame, 0xFF);
@@ -199,7 +199,7 @@ TEST_F(SimTransportTest, TheInProcessSensorStreamsAndAnswers) {
     ResetChannel();
     uint8_t query[9] = {0, 1, 'T', 0, 0, 0, 0, 0, 0};
     ASSERT_EQ(WriteReport(query), 0);
-    ASSERT_TRUE(WaitFor([] { return Buff_Count.load() >= 4; }));
+    ASSERT_TRUE(WaitFor([] { return channel.Buff_Count.load() >= 4; }));
     uint8_t type[4] = {};
     TakeReply(type, 4);
     EXPECT_EQ(type[0] + type[2], 255);

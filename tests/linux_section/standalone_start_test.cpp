@@ -12,6 +12,7 @@
 
 #include "app/share_block_open.h"
 #include "core/share_block.h"
+#include "core/system_state.h"
 #include "forked_child.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/trace/trace_format.h"
@@ -57,7 +58,7 @@ class ProbePlatform : public LinuxPlatform {
 // Runs the driver's open-or-create over a probe; the probe stays installed until the fixture ends.
 class StandAloneStartTest : public ::testing::Test {
   protected:
-    void SetUp() override { ResetHwSettings(); }
+    void SetUp() override { hw.Reset(); }
     void TearDown() override {
         lpShare = nullptr;
         SetPlatform(nullptr);
@@ -102,7 +103,7 @@ int CheckStandAloneSection(const std::string& path) {
 
 TEST_F(StandAloneStartTest, WithoutACompanionTheDriverCreatesAZeroBlockAndRunsStandAlone) {
     EXPECT_EQ(Start(), kStandAloneLines);
-    EXPECT_EQ(StandAlone, 1);
+    EXPECT_EQ(sys.StandAlone, 1);
     ASSERT_NE(lpShare, nullptr);
     EXPECT_EQ(ShareLoad(lpShare->DriverState), BlockReady);
 
@@ -132,7 +133,7 @@ TEST_F(StandAloneStartTest, BesideALiveCompanionTheDriverOpensItsBlock) {
     ASSERT_TRUE(companion.WaitReady());
 
     EXPECT_EQ(Start(), std::vector<std::string>{"debug USB: Data file ok."});
-    EXPECT_EQ(StandAlone, 0);
+    EXPECT_EQ(sys.StandAlone, 0);
     EXPECT_EQ(lpShare->companion0[0], 0x5A);
     EXPECT_EQ(ShareLoad(lpShare->refNx), 5);
     companion.Release();
@@ -154,7 +155,7 @@ TEST_F(StandAloneStartTest, AStartAfterAKilledDriverIsStandAloneAgain) {
     driver.Wait();
 
     EXPECT_EQ(Start(), kStandAloneLines);
-    EXPECT_EQ(StandAlone, 1);
+    EXPECT_EQ(sys.StandAlone, 1);
     EXPECT_EQ(ShareLoad(lpShare->refNx), 0);
     EXPECT_EQ(ShareLoad(lpShare->DriverState), BlockReady);
 }
