@@ -16,11 +16,6 @@ using ::testing::ElementsAre;
 
 class CalRecordTest : public RecordingTest {
   protected:
-    void SetUp() override {
-        RecordingTest::SetUp();
-        grid.refNx = grid.refNy = 0;
-        for (int k = 0; k < kMaxCalPoints; ++k) activeCal.UlB[k] = activeCal.VlB[k] = 0.0;
-    }
     uint8_t record_[kCalRecordBytes] = {};
 };
 

@@ -12,11 +12,6 @@ namespace {
 
 class ProductDefTest : public SettingsTest {
   protected:
-    void SetUp() override {
-        SettingsTest::SetUp();
-        geometry.NodesU = 0, geometry.NodesV = 0, geometry.CellU = 1, geometry.CellV = 1;
-    }
-
     void SetDevice(int32_t type, int32_t ver) {
         share().Type = type;
         share().Ver = ver;
@@ -72,7 +67,7 @@ TEST_F(ProductDefTest, GeometryOutsideTheTablesIsRefusedForTheDefaults) {
         {"-5 500 3 1", false},  {"800 800 1 1", true},  {"2 2 1 1", true},
     };
     for (const Case& c : cases) {
-        geometry.NodesU = 0, geometry.NodesV = 0, geometry.CellU = 1, geometry.CellV = 1;
+        geometry.Reset();
         plat().ClearEvents();
         dir_.Write("Product_Def.dat", c.text);
         ReadProductDef();
