@@ -1,5 +1,5 @@
 // padlink-sim over loopback TCP: serves a client, survives one that leaves mid-command.
-// (POSIX sockets; the Windows build has its own server test in tests/win32.)
+// (POSIX sockets; the Windows build has its own server test in tests/platform/win32.)
 #ifndef _WIN32
 
 #include <arpa/inet.h>
