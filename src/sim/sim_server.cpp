@@ -10,6 +10,35 @@ namespace padlink::sim {
 
 namespace {
 
+// The addresses of HOST:PORT to listen on (free them with freeaddrinfo); nullptr with `error`
+// set when the name cannot be resolved.
+addrinfo* ResolvePassive(const std::string& host, const std::string& service, std::string* error) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0) {
+        *error = "cannot resolve " + host + ": " + sockets::ResolveError(rc);
+        return nullptr;
+    }
+    return found;
+}
+
+// A socket listening on the first of `addresses` that takes one; kNoSocket when none does, with
+// the last failure in `why`.
+int ListenOnFirst(const addrinfo* addresses, std::string* why) {
+    for (const addrinfo* ai = addresses; ai != nullptr; ai = ai->ai_next) {
+        const int fd = sockets::OpenListener(*ai);
+        if (fd == sockets::kNoSocket) continue;
+        if (sockets::BindAndListen(fd, *ai)) return fd;
+        *why = sockets::LastError();
+        sockets::Close(fd);
+    }
+    return sockets::kNoSocket;
+}
+
 // The port of a bound IPv4 or IPv6 address.
 int PortOf(const sockaddr_storage& address) {
     return address.ss_family == AF_INET6
@@ -25,35 +54,19 @@ SimServer::~SimServer() {
 
 bool SimServer::Listen(const std::string& host, int port, std::string* error) {
     if (!sockets::Start(error)) return false;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
-    addrinfo* found = nullptr;
     const std::string service = std::to_string(port);
-    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
-    if (rc != 0) {
-        *error = "cannot resolve " + host + ": " + sockets::ResolveError(rc);
-        return false;
-    }
+    addrinfo* found = ResolvePassive(host, service, error);
+    if (found == nullptr) return false;
     std::string why = "no address";
-    for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
-        const int listener = sockets::OpenListener(*ai);
-        if (listener == sockets::kNoSocket) continue;
-        if (sockets::BindAndListen(listener, *ai)) {
-            port_ = PortOf(sockets::LocalAddress(listener));
-            listenFd_ = listener;
-            host_ = host;
-            break;
-        }
-        why = sockets::LastError();
-        sockets::Close(listener);
-    }
+    const int fd = ListenOnFirst(found, &why);
     ::freeaddrinfo(found);
-    if (listenFd_ == sockets::kNoSocket) {
+    if (fd == sockets::kNoSocket) {
         *error = "cannot listen on " + host + ":" + service + ": " + why;
         return false;
     }
+    listenFd_ = fd;
+    port_ = PortOf(sockets::LocalAddress(fd));
+    host_ = host;
     return true;
 }
 
