@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "../../bench/literal_build.h"
+#include "../../../bench/literal_build.h"
 #include "calibration/tables/screen_search.h"
 #include "calibration/tables/screen_search_tables.h"
 #include "support/recording_fixture.h"

@@ -1,7 +1,5 @@
 // The calibration window's socket end to end: the driver's side of the Linux backend against
 // the window's side.
-#include "companion/companion_socket.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -16,8 +14,9 @@
 #include <mutex>
 #include <thread>
 
-#include "ctl_fixture.h"
+#include "companion/companion_socket.h"
 #include "platform/linux/linux_platform.h"
+#include "support/temp_dir.h"
 
 namespace padlink::test {
 namespace {
@@ -110,23 +109,14 @@ class CompanionSocketTest : public ::testing::Test {
         ASSERT_FALSE(runtime_.Path().empty());
         // The driver's side finds the window in the runtime folder.
         setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
-        path_ = runtime_.Path() + "/SCWCAL_WINDOW";
+        path_ = (runtime_.Path() / "SCWCAL_WINDOW").string();
         ASSERT_EQ(CalWindowPath(), path_);
     }
     void TearDown() override { unsetenv("XDG_RUNTIME_DIR"); }
 
-    TempFolder runtime_;
+    TempDir runtime_;
     std::string path_;
 };
-
-TEST(CalWireTest, IsThreeLittleEndianInt32) {
-    uint8_t wire[kCalWireSize];
-    EncodeCalWire({3034, 1824, -2}, wire);
-    const uint8_t expected[kCalWireSize] = {0xDA, 0x0B, 0,    0,    0x20, 0x07,
-                                            0,    0,    0xFE, 0xFF, 0xFF, 0xFF};
-    EXPECT_EQ(std::memcmp(wire, expected, kCalWireSize), 0);
-    EXPECT_THAT(DecodeCalWire(expected), IsMsg(3034, 1824, -2));
-}
 
 TEST_F(CompanionSocketTest, EveryMessageIsAnsweredAndArrivesInOrder) {
     WindowThread window;

@@ -38,7 +38,7 @@ const char* const kRejectedText =
 
 // The settings that come with the sources.
 fs::path SourceSettings() {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "packaging" / "settings";
+    return fs::path(PADLINK_SOURCE_DIR) / "packaging" / "settings";
 }
 
 // A local TCP port that nobody listens on (it was free a moment ago).

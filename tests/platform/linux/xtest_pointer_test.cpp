@@ -177,7 +177,7 @@ TEST_F(LostDisplayTest, PointerInputAfterTheServerEndedEndsTheProcessWithCodeZer
     EXPECT_EXIT(
         {
             XvfbServer own;  // the suite's server stays for the other tests
-            if (!own.Start("640x480x24")) std::_Exit(3);
+            if (!own.Start(640, 480)) std::_Exit(3);
             LinuxOptions options = XtestOptions();
             options.debugToStderr = true;
             LinuxPlatform platform(options);

@@ -1,10 +1,10 @@
 // Opening or creating the shared status block, against the recording backend.
-#include "core/share_block.h"
+#include "app/share_block_open.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/share_block_open.h"
+#include "core/share_block.h"
 #include "core/system_state.h"
 #include "settings/hw_settings.h"
 #include "support/recording_fixture.h"

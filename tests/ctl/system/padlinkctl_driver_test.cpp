@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The settings that come with the sources, beside this file's tests folder.
+// The settings that come with the sources.
 fs::path SourceSettings() {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "packaging" / "settings";
+    return fs::path(PADLINK_SOURCE_DIR) / "packaging" / "settings";
 }
 
 class PadlinkctlDriverTest : public ::testing::Test {

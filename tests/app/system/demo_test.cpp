@@ -15,7 +15,7 @@ namespace padlink::test {
 namespace {
 
 const std::filesystem::path kNarrator =
-    std::filesystem::path(__FILE__).parent_path() / "../../scripts/narrate-trace.awk";
+    std::filesystem::path(PADLINK_SOURCE_DIR) / "scripts" / "narrate-trace.awk";
 
 // What the narrator makes of `trace`.
 std::string Narrate(const std::string& trace) {

@@ -5,30 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <string>
 
 #include "desktop_session.h"
-#include "support/xvfb_server.h"
+#include "support/xvfb_fixture.h"
 
 namespace padlink::test {
 
-class DesktopSystemTest : public ::testing::Test {
+class DesktopSystemTest : public XvfbScreenTest<kScreenW, kScreenH> {
   protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<XvfbServer>();
-        server_->Start((std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24").c_str());
-    }
-    static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
         for (const char* program : {"padlink", "padlink-sim"}) {
             if (!std::filesystem::exists(BuildDir() + "/" + program))
                 GTEST_SKIP() << program << " is not built";
         }
-        if (!server_->Running()) GTEST_SKIP() << "Xvfb cannot be started";
+        XvfbScreenTest::SetUp();
     }
-
-    static inline std::unique_ptr<XvfbServer> server_;
 };
 
 }  // namespace padlink::test
