@@ -51,12 +51,12 @@ void Time(F f, Times& best) {
 
 bool SameTables() {
     for (int i = 0; i < TableNodesU(); ++i) {
-        if (std::memcmp(MapX[i], LiteralX[i], TableNodesV() * sizeof(double)) != 0 ||
-            std::memcmp(MapY[i], LiteralY[i], TableNodesV() * sizeof(double)) != 0)
+        if (std::memcmp(tables.MapX[i], LiteralX[i], TableNodesV() * sizeof(double)) != 0 ||
+            std::memcmp(tables.MapY[i], LiteralY[i], TableNodesV() * sizeof(double)) != 0)
             return false;
     }
-    return std::memcmp(FwdU, LiteralFwdU, sizeof FwdU) == 0 &&
-           std::memcmp(FwdV, LiteralFwdV, sizeof FwdV) == 0;
+    return std::memcmp(tables.FwdU, LiteralFwdU, sizeof tables.FwdU) == 0 &&
+           std::memcmp(tables.FwdV, LiteralFwdV, sizeof tables.FwdV) == 0;
 }
 
 // Both builds in turn, several rounds, keeping each one's best times: the cores may be shared

@@ -22,14 +22,14 @@ void BM_DecodePoint(benchmark::State& state) {
     share.sideSpace = 5;
     plat.SetScreenSize(1920, 1080);
     CalcRefXY();
-    NodesU = 338;
-    NodesV = 500;
-    CellU = 3;
-    CellV = 1;
-    for (int i = 0; i < NodesU; ++i) {
-        for (int j = 0; j < NodesV; ++j) {
-            MapX[i][j] = i * 3.0;
-            MapY[i][j] = j * 1.5;
+    geometry.NodesU = 338;
+    geometry.NodesV = 500;
+    geometry.CellU = 3;
+    geometry.CellV = 1;
+    for (int i = 0; i < geometry.NodesU; ++i) {
+        for (int j = 0; j < geometry.NodesV; ++j) {
+            tables.MapX[i][j] = i * 3.0;
+            tables.MapY[i][j] = j * 1.5;
         }
     }
     // Points spread over the sensor, so that the table reads are not all in one cache line.
@@ -42,7 +42,7 @@ void BM_DecodePoint(benchmark::State& state) {
     int k = 0, accepted = 0;
     for (auto _ : state) {
         accepted += DecodePoint(payloads[k]);
-        benchmark::DoNotOptimize(PointX);
+        benchmark::DoNotOptimize(current.PointX);
         k = (k + 1) & 63;
     }
     state.counters["accepted"] = benchmark::Counter(accepted, benchmark::Counter::kAvgIterations);

@@ -65,7 +65,8 @@ inline void LiteralNearestScreenPoint(double u, double v, double* x, double* y) 
 inline void LiteralInvert() {
     for (int i = 0; i < TableNodesU(); ++i) {
         for (int j = 0; j < TableNodesV(); ++j)
-            LiteralNearestScreenPoint(GridU[i], GridV[j], &LiteralX[i][j], &LiteralY[i][j]);
+            LiteralNearestScreenPoint(tables.GridU[i], tables.GridV[j], &LiteralX[i][j],
+                                      &LiteralY[i][j]);
     }
 }
 
@@ -84,31 +85,32 @@ inline void LiteralBuild() {
 // (1024 x 768 reference units) and UlB, VlB.
 inline void SetDistortedCalibration(int nodesU, int nodesV, int cellU, int cellV, int columns,
                                     int rows) {
-    NodesU = nodesU;
-    NodesV = nodesV;
-    CellU = cellU;
-    CellV = cellV;
-    refNx = columns;
-    refNy = rows;
+    geometry.NodesU = nodesU;
+    geometry.NodesV = nodesV;
+    geometry.CellU = cellU;
+    geometry.CellV = cellV;
+    grid.refNx = columns;
+    grid.refNy = rows;
     const double sideSpace = 5.0;
     for (int i = 0; i < columns; ++i) {
         double t = 1024.0 / columns / sideSpace;
-        RefUnitX[i] = t + (i * (1024.0 - 2 * t)) / (columns - 1);
+        grid.RefUnitX[i] = t + (i * (1024.0 - 2 * t)) / (columns - 1);
     }
     for (int i = 0; i < rows; ++i) {
         double t = 768.0 / rows / sideSpace;
-        RefUnitY[i] = t + (i * (768.0 - 2 * t)) / (rows - 1);
+        grid.RefUnitY[i] = t + (i * (768.0 - 2 * t)) / (rows - 1);
     }
     const double spanU = (nodesU - 1) * static_cast<double>(cellU);
     const double spanV = (nodesV - 1) * static_cast<double>(cellV);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            double nx = (RefUnitX[c] - 512.0) / 512.0;
-            double ny = (RefUnitY[r] - 384.0) / 384.0;
+            double nx = (grid.RefUnitX[c] - 512.0) / 512.0;
+            double ny = (grid.RefUnitY[r] - 384.0) / 384.0;
             double barrel = 1.0 - 0.07 * (nx * nx + ny * ny);
             double perspective = 1.0 / (1.0 + 0.12 * ny);
-            UlB[r * columns + c] = spanU * (0.5 + 0.42 * nx * barrel * perspective + 0.02 * ny);
-            VlB[r * columns + c] = spanV * (0.52 + 0.4 * ny * barrel - 0.03 * nx * ny);
+            activeCal.UlB[r * columns + c] =
+                spanU * (0.5 + 0.42 * nx * barrel * perspective + 0.02 * ny);
+            activeCal.VlB[r * columns + c] = spanV * (0.52 + 0.4 * ny * barrel - 0.03 * nx * ny);
         }
     }
 }

@@ -21,9 +21,9 @@ namespace {
 ShareBlock share;
 
 void Report(int present, double x, double y) {
-    ReportCount = static_cast<int>(static_cast<uint32_t>(ReportCount) + 1u);
-    PointX = x;
-    PointY = y;
+    reportClock.ReportCount = static_cast<int>(static_cast<uint32_t>(reportClock.ReportCount) + 1u);
+    current.PointX = x;
+    current.PointY = y;
     PointerInput(present);
 }
 
@@ -36,18 +36,18 @@ void Drag(benchmark::State& state, int signK, int hold) {
     lpShare = &share;
     ShareStore(share.SignKMode, signK);
     ShareStore(share.HoldMode, hold);
-    AbsScaleX = 65535.0 / 1920;
-    AbsScaleY = 65535.0 / 1080;
+    grid.AbsScaleX = 65535.0 / 1920;
+    grid.AbsScaleY = 65535.0 / 1080;
     ResetBasicPointer();
     ResetHoldPointer();
     ResetSignKPointer();
-    ReportCount = 0;
+    reportClock.ReportCount = 0;
     // Wide enough to leave the boxes of the hold and gesture modes: every mode is dragging.
     for (int i = 0; i < 8; ++i) Report(1, 100 + 4 * i, 500);
     uint32_t step = 0;
     for (auto _ : state) {
         Report(1, 200 + (step++ & 1023), 500);
-        benchmark::DoNotOptimize(PointX);
+        benchmark::DoNotOptimize(current.PointX);
     }
     Report(0, 0, 0);
     lpShare = nullptr;

@@ -99,8 +99,8 @@ void Drag(benchmark::State& state, int signK, int hold) {
     ResetBasicPointer();
     ResetHoldPointer();
     ResetSignKPointer();
-    ReportCount = 0;
-    SystemRunning = 1;
+    reportClock.ReportCount = 0;
+    sys.SystemRunning = 1;
     // The touch and the first moves, which start the drag in the selected mode.
     int k = 0;
     for (; k < 16; ++k) {
@@ -121,7 +121,7 @@ void Drag(benchmark::State& state, int signK, int hold) {
     state.counters["allocations"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
     if (allocations != 0) state.SkipWithError("the running path allocated");
-    SystemRunning = 0;
+    sys.SystemRunning = 0;
     gPlatform->ClearEvents();
 }
 

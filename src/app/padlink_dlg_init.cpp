@@ -13,7 +13,7 @@
 namespace padlink {
 
 bool CPadlinkDlg::OnInitDialog() {
-    SystemRunning = 0;
+    sys.SystemRunning = 0;
     ResetChannel();
     OpenOrCreateShareBlock();
     // Hiding the window, the About item and the icons are the window side's (the platform's).

@@ -18,8 +18,6 @@
 
 namespace padlink {
 
-uint8_t HeaderBytes[5] = {};
-
 namespace {
 
 // A report carries at most six payload bytes, whatever its count byte says.
@@ -32,7 +30,7 @@ bool TakeCalibrationRequest() {
     // the shared block for the first report after that worker has finished.
     if (!TryClaimChannel()) return false;
     Platform& plat = Plat();
-    SystemRunning = 0;
+    sys.SystemRunning = 0;
     plat.DebugOut("Stop running");
     ShareStore(lpShare->DriverState, Calibrating);
     ShareStore(lpShare->CalibF, 0);
@@ -47,13 +45,13 @@ void DispatchPosition(const uint8_t* report, int count) {
     if (count == 1 && report[1] == fw::FrameNoLight) {
         AdvanceReportCount();
         PointerInput(0);
-        ShareStore(lpShare->DeviceCode, DeviceCode.load());
+        ShareStore(lpShare->DeviceCode, sys.DeviceCode.load());
         ShareStore(lpShare->LinkState, 1);
     } else if (report[1] == fw::FrameHeader) {
-        std::memcpy(HeaderBytes, report + 2, sizeof HeaderBytes);
+        std::memcpy(dispatch.HeaderBytes, report + 2, sizeof dispatch.HeaderBytes);
     } else {
         PointPayload payload;
-        std::memcpy(payload.bytes, HeaderBytes, 5);
+        std::memcpy(payload.bytes, dispatch.HeaderBytes, 5);
         std::memcpy(payload.bytes + 5, report + 1, 5);
         AdvanceReportCount();
         PointerInput(DecodePoint(payload) != 0 ? 1 : 0);
@@ -67,10 +65,10 @@ void CPadlinkDlg::OnSensorReport(uint8_t* report) {
     if (TakeCalibrationRequest()) return;
     if (report == nullptr) OnCancel();
 
-    ShareStore(lpShare->DeviceCode, DeviceCode.load());
+    ShareStore(lpShare->DeviceCode, sys.DeviceCode.load());
     int count = std::min<int>(report[7], kMaxPayload);
     if (count == 0) return;
-    if (SystemRunning.load() == 1) {
+    if (sys.SystemRunning.load() == 1) {
         DispatchPosition(report, count);
     } else {
         AppendReply(report + 1, count);

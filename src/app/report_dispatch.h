@@ -5,9 +5,15 @@
 
 namespace padlink {
 
-// Bytes 2 to 6 of the most recent header report: the first half of the next position payloads.
 // Touched only on the reader thread.
-extern uint8_t HeaderBytes[5];
+struct ReportDispatch {
+    // Bytes 2 to 6 of the most recent header report: the first half of the next position
+    // payloads.
+    uint8_t HeaderBytes[5] = {};
+
+    void Reset() { *this = ReportDispatch{}; }
+};
+inline ReportDispatch dispatch;
 
 // The report sink handed to OpenSensor: passes the report to the dialog given as context.
 void SensorReportSink(uint8_t* report, void* context);

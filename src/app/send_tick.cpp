@@ -16,8 +16,8 @@ void CPadlinkDlg::SendTick() {
     // Bytes behind the count keep what an earlier report carried; the sensor reads only `count`.
     int count = NextSendChunk(&OutReport[2]);
     if (count == 0) {
-        if (++IdleTicks <= kIdleTicksBeforeEmpty) return;
-        IdleTicks = 0;
+        if (++channel.IdleTicks <= kIdleTicksBeforeEmpty) return;
+        channel.IdleTicks = 0;
     }
     OutReport[1] = static_cast<uint8_t>(count);
     if (WriteReport(OutReport) != 0) {

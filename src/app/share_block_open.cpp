@@ -2,6 +2,7 @@
 #include "app/share_block_open.h"
 
 #include "core/share_block.h"
+#include "core/system_state.h"
 #include "feedback/tones.h"
 #include "platform/platform.h"
 
@@ -12,7 +13,7 @@ void OpenOrCreateShareBlock() {
     void* view = plat.OpenSection(kShareBlockName, kShareBlockSize);
     if (view != nullptr) {
         plat.DebugOut("USB: Data file ok.");
-        StandAlone = 0;
+        sys.StandAlone = 0;
     } else {
         plat.DebugOut("Kestrel: can't open data file!");
         plat.DebugOut("Kestrel: lpShare=NULL");
@@ -24,7 +25,7 @@ void OpenOrCreateShareBlock() {
             plat.DebugOut("Kestrel: cannot create the shared data block, exit!");
             plat.ExitProcess(1);
         }
-        StandAlone = 1;
+        sys.StandAlone = 1;
     }
     lpShare = static_cast<ShareBlock*>(view);
     ShareStore(lpShare->DriverState, BlockReady);

@@ -36,7 +36,8 @@ class SimDevice : public InProcessSensor, public sim::PenHost {
     // driver that opened the same block would write too. The dispatch clears the flag before it
     // clears CalibF, so a request never looks done before its run has begun.
     bool DriverRunning() override {
-        return lpShare != nullptr && SystemRunning.load() == 1 && ShareLoad(lpShare->CalibF) == 0;
+        return lpShare != nullptr && sys.SystemRunning.load() == 1 &&
+               ShareLoad(lpShare->CalibF) == 0;
     }
 
     // As the companion asks: the grid first, the request last.

@@ -3,15 +3,15 @@
 #include "calibration/calibration_run.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 #include "calibration/sense_window_upload.h"
 #include "calibration/tables/cal_record.h"
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/reference_grid.h"
 #include "calibration/tables/sense_bounds.h"
+#include "core/byte_line.h"
 #include "core/current_point.h"
+#include "core/debug_print.h"
 #include "core/device_family.h"
 #include "core/point_payload.h"
 #include "core/share_block.h"
@@ -19,6 +19,7 @@
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
+#include "device/switch_to_running.h"
 #include "feedback/tones.h"
 #include "platform/platform.h"
 #include "points/decode_point.h"
@@ -36,15 +37,13 @@ constexpr int32_t kRunMaxRefN = 7;
 constexpr int32_t kRunMaxSideSpace = 255;
 
 bool DrawsTargets() {
-    return DotOn != 0 || StandAlone == 1;
+    return hw.DotOn != 0 || sys.StandAlone == 1;
 }
 
 // Stores `limited` in place of `n` when they differ, with a debug line naming `what`.
 void StoreLimited(int32_t* field, const char* what, int32_t n, int32_t limited) {
     if (limited == n) return;
-    char line[96];
-    std::snprintf(line, sizeof line, "Calibration %s %d limited to %d", what, n, limited);
-    Plat().DebugOut(line);
+    DebugPrintf("Calibration %s %d limited to %d", what, n, limited);
     ShareStore(*field, limited);
 }
 
@@ -60,27 +59,17 @@ void LimitRunGrid() {
                  side <= 0 ? kFallbackSideSpace : std::min(side, kRunMaxSideSpace));
 }
 
-void DebugValues(const char* title, const double* values, int n) {
-    std::string line = title;
-    char item[32];
-    for (int k = 0; k < n; ++k) {
-        std::snprintf(item, sizeof item, "%5.2f ", values[k]);
-        line += item;
-    }
-    Plat().DebugOut(line.c_str());
-}
-
 void ShowTargets(bool companion) {
     int p = 0;
-    for (int row = 0; row < refNy; ++row) {
-        for (int column = 0; column < refNx; ++column) {
-            int x = RefPixX[column];
-            int y = RefPixY[row];
+    for (int row = 0; row < grid.refNy; ++row) {
+        for (int column = 0; column < grid.refNx; ++column) {
+            int x = grid.RefPixX[column];
+            int y = grid.RefPixY[row];
             ToneOrWait(800, 200);
             if (companion) Plat().SendCalMessage(kCalMessage, x, y);
             if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Green);
             ResetChannel();
-            CapturePoint(&UlB[p], &VlB[p]);
+            CapturePoint(&activeCal.UlB[p], &activeCal.VlB[p]);
             ++p;
             if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Black);
             ToneOrWait(500, 200);
@@ -89,22 +78,18 @@ void ShowTargets(bool companion) {
 }
 
 void StoreRecord(bool companion) {
-    int n = refNx * refNy;
-    DebugValues("UlB:", UlB, n);
-    DebugValues("VlB:", VlB, n);
-    char line[96];
-    std::snprintf(line, sizeof line, "refN=%d %d, sideSpace=%d\n", refNx, refNy,
-                  ShareLoad(lpShare->sideSpace));
-    Plat().DebugOut(line);
+    int n = grid.refNx * grid.refNy;
+    DebugValues("UlB:", activeCal.UlB, n);
+    DebugValues("VlB:", activeCal.VlB, n);
+    DebugPrintf("refN=%d %d, sideSpace=%d\n", grid.refNx, grid.refNy,
+                ShareLoad(lpShare->sideSpace));
     uint8_t record[256];
-    PackCalRecord(refNx, refNy, ShareLoad(lpShare->sideSpace), UlB, VlB, record);
-    std::snprintf(line, sizeof line, "For saving: %2x %2x %2x %2x", record[0], record[1], record[2],
-                  record[3]);
-    Plat().DebugOut(line);
+    PackCalRecord(grid.refNx, grid.refNy, ShareLoad(lpShare->sideSpace), activeCal.UlB,
+                  activeCal.VlB, record);
+    DebugPrintf("For saving: %2x %2x %2x %2x", record[0], record[1], record[2], record[3]);
     int stored = UpCAL(record);
     ToneOrWait(800, 200);
-    std::snprintf(line, sizeof line, "UpCal =%d", stored);
-    Plat().DebugOut(line);
+    DebugPrintf("UpCal =%d", stored);
     if (companion) Plat().SendCalMessage(kCalMessage, 5, 0);
 }
 
@@ -118,8 +103,8 @@ void CapturePoint(double* u, double* v) {
     int k = 0;
     for (;;) {
         if (CalSample() == 1) {
-            us[k] = PointX;
-            vs[k] = PointY;
+            us[k] = current.PointX;
+            vs[k] = current.PointY;
             if (++k == 3) break;
         } else {
             k = 0;
@@ -221,12 +206,7 @@ void CalibrationRun(void* /*unused*/) {
     Plat().KeepAwake();
     ToneOrWait(1000, 100);
     Plat().Repaint();
-
-    Run();
-    Plat().DebugOut("System running ......");
-    SystemRunning = 1;
-    ShareStore(lpShare->DriverState, Running);
-    ReleaseChannel();
+    SwitchToRunning();
 }
 
 }  // namespace padlink

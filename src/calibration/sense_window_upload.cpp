@@ -1,9 +1,8 @@
 // The sensing-window upload: the boundary table as a keyed 640-byte block.
 #include "calibration/sense_window_upload.h"
 
-#include <cstdio>
-
 #include "calibration/tables/sense_bounds.h"
+#include "core/debug_print.h"
 #include "core/device_family.h"
 #include "core/firmware_constants.h"
 #include "device/command_channel.h"
@@ -36,20 +35,20 @@ void SetCheckEntries(int* rows, int addA, int addB) {
 void BuildSenseBlock(bool mira, uint8_t block[640]) {
     const int scale = mira ? fw::SenseScaleMira : fw::SenseScaleZeto;
     for (int i = 0; i < kSenseColumns; ++i) {
-        SenseRowLow[i] /= scale;
-        SenseRowHigh[i] /= scale;
+        senseBounds.SenseRowLow[i] /= scale;
+        senseBounds.SenseRowHigh[i] /= scale;
     }
-    SetCheckEntries(SenseRowLow, fw::SenseLowAddA, fw::SenseLowAddB);
-    SetCheckEntries(SenseRowHigh, fw::SenseHighAddA, fw::SenseHighAddB);
+    SetCheckEntries(senseBounds.SenseRowLow, fw::SenseLowAddA, fw::SenseLowAddB);
+    SetCheckEntries(senseBounds.SenseRowHigh, fw::SenseHighAddA, fw::SenseHighAddB);
 
     uint32_t sum = 0;
     for (int i = 0; i < kSentEntries; ++i) {
-        if (SenseRowLow[i] > 255) SenseRowLow[i] = 255;
-        if (SenseRowHigh[i] > 255) SenseRowHigh[i] = 255;
+        if (senseBounds.SenseRowLow[i] > 255) senseBounds.SenseRowLow[i] = 255;
+        if (senseBounds.SenseRowHigh[i] > 255) senseBounds.SenseRowHigh[i] = 255;
         uint32_t key = static_cast<uint32_t>(fw::SenseKeyStart + i);
         // Unsigned arithmetic keeps the word mod 65536 whatever the entries hold.
-        uint32_t word = (256u * static_cast<uint32_t>(SenseRowLow[i]) +
-                         static_cast<uint32_t>(SenseRowHigh[i]) + key * key * key) &
+        uint32_t word = (256u * static_cast<uint32_t>(senseBounds.SenseRowLow[i]) +
+                         static_cast<uint32_t>(senseBounds.SenseRowHigh[i]) + key * key * key) &
                         0xFFFF;
         block[2 * i] = static_cast<uint8_t>(word >> 8);
         block[2 * i + 1] = static_cast<uint8_t>(word);
@@ -74,12 +73,10 @@ int SBD0() {
     plat.DebugOut("To read 4: ");
     for (int poll = 0; poll < kVerdictPolls; ++poll) {
         plat.SleepMs(kVerdictPollMs);
-        if (Buff_Count.load() >= 4) break;
+        if (channel.Buff_Count.load() >= 4) break;
     }
     TakeReply(reply, 4);
-    char line[32];
-    std::snprintf(line, sizeof line, "%2x %2x %2x %2x", reply[0], reply[1], reply[2], reply[3]);
-    plat.DebugOut(line);
+    DebugPrintf("%2x %2x %2x %2x", reply[0], reply[1], reply[2], reply[3]);
     for (uint8_t byte : reply) {
         if (byte != fw::ReplySenseAccepted) return 0;
     }

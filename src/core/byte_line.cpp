@@ -1,8 +1,9 @@
-// Debug lines that list bytes as "%2x " each.
+// Debug lines that list bytes as "%2x " each, or values as "%5.2f " each.
 #include "core/byte_line.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -19,6 +20,17 @@ void DebugBytes(const char* prefix, const uint8_t* bytes, int n) {
     }
     line[len] = '\0';
     Plat().DebugOut(line);
+}
+
+void DebugValues(const char* prefix, const double* values, int n) {
+    std::string line = prefix;
+    for (int i = 0; i < n; ++i) {
+        // Room for any double: the largest has 309 digits before the point.
+        char item[320];
+        std::snprintf(item, sizeof item, "%5.2f ", values[i]);
+        line += item;
+    }
+    Plat().DebugOut(line.c_str());
 }
 
 }  // namespace padlink

@@ -4,7 +4,12 @@
 
 namespace padlink {
 
-extern double PointX;
-extern double PointY;
+struct CurrentPoint {
+    double PointX = 0.0;
+    double PointY = 0.0;
+
+    void Reset() { *this = CurrentPoint{}; }
+};
+inline CurrentPoint current;
 
 }  // namespace padlink

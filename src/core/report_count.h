@@ -4,12 +4,17 @@
 namespace padlink {
 
 // Touched only on the reader thread (the report dispatch and the pointer output it calls).
-extern int ReportCount;
+struct ReportClock {
+    int ReportCount = 0;
+
+    void Reset() { *this = ReportClock{}; }
+};
+inline ReportClock reportClock;
 
 // Adds one report to the clock. The clock wraps like the 32-bit counter it is; its users take
 // differences as unsigned numbers.
 inline void AdvanceReportCount() {
-    ReportCount = static_cast<int>(static_cast<unsigned>(ReportCount) + 1u);
+    reportClock.ReportCount = static_cast<int>(static_cast<unsigned>(reportClock.ReportCount) + 1u);
 }
 
 }  // namespace padlink

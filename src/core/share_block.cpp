@@ -4,6 +4,5 @@
 namespace padlink {
 
 ShareBlock* lpShare = nullptr;
-std::atomic<int> StandAlone{0};
 
 }  // namespace padlink

@@ -62,10 +62,8 @@ static_assert(offsetof(ShareBlock, Type) == 272);
 static_assert(offsetof(ShareBlock, Ver) == 276);
 static_assert(offsetof(ShareBlock, LinkState) == 2356);
 
-// The mapped block; set once by OpenOrCreateShareBlock and valid until the process ends.
+// Process-wide: the one mapping all threads share, set by OpenOrCreateShareBlock until the end.
 extern ShareBlock* lpShare;
-// 1 when the driver created the section itself (no companion), 0 when it opened the companion's.
-extern std::atomic<int> StandAlone;
 
 // Every field is read and written whole by one atomic load or store: four driver threads and
 // the companion process share the block without a lock.

@@ -15,11 +15,6 @@ int CalibrateCommand(const CtlContext& ctx, const CtlArgList& args);
 int TargetsCommand(const CtlContext& ctx, const CtlArgList& args);
 int WatchCommand(const CtlContext& ctx, const CtlArgList& args);
 
-extern const char* const kStatusHelp;
-extern const char* const kCalibrateHelp;
-extern const char* const kTargetsHelp;
-extern const char* const kWatchHelp;
-
 // Says what was wrong and how to get help, to standard error; returns kExitUsage.
 int UsageError(const CtlContext& ctx, const char* command, const std::string& problem);
 

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "core/firmware_constants.h"
+
 namespace padlink {
 
 namespace {
@@ -79,7 +81,7 @@ const char* SensorFamily(const DriverStatus& s) {
     bool typeChecked = st == TypeChecked || st == Configured || st == Calibrating || st == Running;
     bool identified = s.Type != 0 || typeChecked;
     if (!identified) return nullptr;
-    return (s.Type & 0xF0) < 0x30 ? "Mira" : "Zeto";
+    return fw::IsMiraType(s.Type) ? "Mira" : "Zeto";
 }
 
 const char* PointerModeName(const DriverStatus& s) {

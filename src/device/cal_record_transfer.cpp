@@ -1,7 +1,6 @@
 // The 256-byte calibration record in the sensor's memory: download and upload with its checksum.
-#include <cstdio>
-
 #include "core/byte_line.h"
+#include "core/debug_print.h"
 #include "core/firmware_constants.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
@@ -40,9 +39,7 @@ int UpCAL(uint8_t record[256]) {
     plat.SleepMs(1000);
     uint8_t reply = 0;
     int got = WaitReply(1, &reply);
-    char line[32];
-    std::snprintf(line, sizeof line, "UpCAL read %d: %x", got, reply);
-    plat.DebugOut(line);
+    DebugPrintf("UpCAL read %d: %x", got, reply);
     if (reply == fw::ReplyCalStored) {
         plat.DebugOut("UpCAL ok");
         return 1;

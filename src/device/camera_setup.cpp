@@ -1,8 +1,7 @@
 // Camera register writes: trims, the start-up configuration, raise and restore.
 #include "device/camera_setup.h"
 
-#include <cstdio>
-
+#include "core/debug_print.h"
 #include "core/device_family.h"
 #include "core/firmware_constants.h"
 #include "device/command_channel.h"
@@ -24,9 +23,7 @@ void BuildFrame(uint8_t frame[4], uint8_t reg, int32_t value) {
 
 // "-> %2x %2x %2x": the reply where one came, else the frame's own first bytes.
 void DebugFrame(const uint8_t frame[4]) {
-    char line[32];
-    std::snprintf(line, sizeof line, "-> %2x %2x %2x", frame[0], frame[1], frame[2]);
-    Plat().DebugOut(line);
+    DebugPrintf("-> %2x %2x %2x", frame[0], frame[1], frame[2]);
 }
 
 // Raise (by maxW) or restore of the third cam.dat write, or the Mira family's command.
@@ -48,7 +45,7 @@ void WriteThirdCamRegister(bool raise) {
     const CamWrite& write = dat.writes[2];
     // Only the low byte is raised, without carry, and no trim applies.
     uint8_t frame[4] = {fw::CmdRegister, write.reg, write.high,
-                        static_cast<uint8_t>(raise ? write.low + maxW : write.low)};
+                        static_cast<uint8_t>(raise ? write.low + hw.maxW : write.low)};
     QueueCommand(frame, 4);
     plat.SleepMs(100);
     TakeReply(frame, 3);
@@ -60,19 +57,19 @@ void WriteThirdCamRegister(bool raise) {
 
 void ApplyTrim(uint8_t frame[4]) {
     int32_t value = 256 * frame[2] + frame[3];
-    const char* format;
+    const char* name;
     switch (frame[1]) {
         case 0x35:
-            value += dG;
-            format = "new Gain=0x%2x=%d ";
+            value += camTrims.dG;
+            name = "Gain";
             break;
         case 0x01:
-            value += dRow;
-            format = "new rowStart=0x%2x=%d ";
+            value += camTrims.dRow;
+            name = "rowStart";
             break;
         case 0x02:
-            value += dCol;
-            format = "new colStart=0x%2x=%d ";
+            value += camTrims.dCol;
+            name = "colStart";
             break;
         default:
             return;
@@ -80,10 +77,8 @@ void ApplyTrim(uint8_t frame[4]) {
     if (value <= 0) value = 0;
     frame[2] = static_cast<uint8_t>(value >> 8);
     frame[3] = static_cast<uint8_t>(value);
-    char line[48];
-    std::snprintf(line, sizeof line, format, static_cast<unsigned>(value & 0xFF),
-                  static_cast<int>(value));
-    Plat().DebugOut(line);
+    DebugPrintf("new %s=0x%2x=%d ", name, static_cast<unsigned>(value & 0xFF),
+                static_cast<int>(value));
 }
 
 void SetupCamera() {
@@ -91,7 +86,8 @@ void SetupCamera() {
     const struct {
         uint8_t reg;
         int32_t value;
-    } writes[] = {{0x01, R_Start}, {0x02, 0x0020}, {0x03, H}, {0x22, R_Mode}, {0x06, 0x0000}};
+    } writes[] = {
+        {0x01, hw.R_Start}, {0x02, 0x0020}, {0x03, hw.H}, {0x22, hw.R_Mode}, {0x06, 0x0000}};
     for (const auto& write : writes) {
         plat.SleepMs(100);
         ResetChannel();

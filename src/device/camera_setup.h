@@ -8,9 +8,14 @@ namespace padlink {
 
 // Trims from the E4 block added to the gain, row start and column start registers; 0 until the
 // start-up sequence derives them.
-extern int32_t dG;
-extern int32_t dRow;
-extern int32_t dCol;
+struct CameraTrims {
+    int32_t dG = 0;
+    int32_t dRow = 0;
+    int32_t dCol = 0;
+
+    void Reset() { *this = CameraTrims{}; }
+};
+inline CameraTrims camTrims;
 
 // Adds the trim of its register to a 4-byte write frame ('c', register, high, low), in place.
 void ApplyTrim(uint8_t frame[4]);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace padlink {
 
@@ -14,15 +15,32 @@ inline constexpr int kBuffTailLimit = 990;
 // Bytes of the flush that goes out before a fatal exit.
 inline constexpr int kFlushBytes = 600;
 
-// Counters of the two buffers. They change only under their buffer's lock, together with the
-// bytes they count, and may be read at any time.
-extern std::atomic<int32_t> SendBuff_Pos;
-extern std::atomic<int32_t> SendBuff_Len;
-extern std::atomic<int32_t> Buff_Tail;
-extern std::atomic<int32_t> Buff_Head;
-extern std::atomic<int32_t> Buff_Count;
-// Send timer ticks that found nothing to send since the last empty report (timer thread only).
-extern std::atomic<int32_t> IdleTicks;
+// The send buffer, the reply buffer and the channel's owner.
+struct CommandChannel {
+    // Counters of the two buffers. They change only under their buffer's lock, together with the
+    // bytes they count, and may be read at any time.
+    std::atomic<int32_t> SendBuff_Pos{0};
+    std::atomic<int32_t> SendBuff_Len{0};
+    std::atomic<int32_t> Buff_Tail{0};
+    std::atomic<int32_t> Buff_Head{0};
+    std::atomic<int32_t> Buff_Count{0};
+    // Send timer ticks that found nothing to send since the last empty report (timer thread only).
+    std::atomic<int32_t> IdleTicks{0};
+
+    // The bytes, touched only by the operations below. Each lock is held only for one copy with
+    // its counter update, never across a sleep.
+    std::mutex sendMutex;
+    uint8_t SendBuff[kSendBuffSize] = {};
+    std::mutex buffMutex;
+    uint8_t Buff[kBuffSize] = {};
+
+    // Set while a worker owns the channel (see TryClaimChannel).
+    std::atomic<bool> owned{false};
+
+    // Back to the channel at process start: both buffers empty and zeroed, nobody owning it.
+    void Reset();
+};
+inline CommandChannel channel;
 
 // Copies `n` command bytes into the send buffer at SendBuff_Pos; returns the number queued.
 int QueueCommand(const uint8_t* bytes, int n);

@@ -37,7 +37,7 @@ int UpE4(uint8_t block[64]) {
     QueueCommand(block, fw::E4BlockSize);
     plat.SleepMs(100);
     // The sensor's answer is not read; it stays until the next reset.
-    for (int extra = 0; extra < 3 && Buff_Count.load() == 0; ++extra) plat.SleepMs(100);
+    for (int extra = 0; extra < 3 && channel.Buff_Count.load() == 0; ++extra) plat.SleepMs(100);
     return 1;
 }
 

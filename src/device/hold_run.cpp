@@ -13,7 +13,7 @@ void Hold() {
     plat.SleepMs(100);
     ResetChannel();
     // Position data that was already on its way when the sensor stopped.
-    if (Buff_Count.load() > 0) {
+    if (channel.Buff_Count.load() > 0) {
         plat.SleepMs(100);
         ResetChannel();
     }

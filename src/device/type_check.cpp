@@ -1,6 +1,5 @@
 // The device type query: type and version, each followed by its complement.
-#include <cstdio>
-
+#include "core/debug_print.h"
 #include "core/firmware_constants.h"
 #include "core/share_block.h"
 #include "device/command_channel.h"
@@ -16,16 +15,14 @@ int CheckMiraType() {
     plat.SleepMs(100);
     QueueCommand(&fw::CmdType, 1);
     plat.SleepMs(200);
-    if (Buff_Count.load() < 4) return 0;
+    if (channel.Buff_Count.load() < 4) return 0;
 
     uint8_t reply[4];
     WaitReply(4, reply);
     if (reply[0] + reply[2] == 255 && reply[1] + reply[3] == 255 && reply[0] != 0) {
         ShareStore(lpShare->Type, reply[0]);
         ShareStore(lpShare->Ver, reply[1]);
-        char line[32];
-        std::snprintf(line, sizeof line, "Type=%2x %2x", reply[0], reply[1]);
-        plat.DebugOut(line);
+        DebugPrintf("Type=%2x %2x", reply[0], reply[1]);
         return 1;
     }
     plat.DebugOut("CheckMiraType data error.");

@@ -7,7 +7,7 @@
 namespace padlink {
 
 void ToneOrWait(uint32_t freq, uint32_t ms) {
-    Plat().ToneOrWait(freq, ms, BeepOn != 0.0f);
+    Plat().ToneOrWait(freq, ms, hw.BeepOn != 0.0f);
 }
 
 }  // namespace padlink

@@ -15,33 +15,29 @@ thread_local int tInReadStep = 0;
 
 }  // namespace
 
-namespace link {
-
 bool OnReaderThread() {
     return tIsReader || tInReadStep > 0;
 }
 
 void ReaderThread(void*) {
     tIsReader = true;
-    while (ReadStep() == 0 && readerRun.load()) {
+    while (ReadStep() == 0 && link.readerRun.load()) {
     }
     LeaveReader();
 }
 
-}  // namespace link
-
 int ReadStep() {
-    HidHandle* handle = link::readHandle.load();
+    HidHandle* handle = link.readHandle.load();
     if (handle == nullptr) return 1;
     ++tInReadStep;
     int result = 0;
     switch (Plat().HidRead(handle, gInputReport, kReadWaitMs)) {
         case HidReadResult::Report:
-            if (link::readerRun.load()) link::sink(gInputReport, link::sinkContext);
+            if (link.readerRun.load()) link.sink(gInputReport, link.sinkContext);
             break;
         case HidReadResult::Failed:
             // A failed read goes to the sink whatever the run flag: it may be the sensor's end.
-            link::sink(nullptr, link::sinkContext);
+            link.sink(nullptr, link.sinkContext);
             break;
         case HidReadResult::Short:
             result = 1;  // the reader ends without a word; no further reports arrive
@@ -54,13 +50,13 @@ int ReadStep() {
 }
 
 void LeaveReader() {
-    int expected = link::kReaderRunning;
-    if (link::readerState.compare_exchange_strong(expected, link::kReaderEnded)) return;
-    if (expected != link::kReaderOrphaned) return;
+    int expected = kReaderRunning;
+    if (link.readerState.compare_exchange_strong(expected, kReaderEnded)) return;
+    if (expected != kReaderOrphaned) return;
     // CloseSensor could not wait for us and left the read handle behind.
-    HidHandle* read = link::readHandle.exchange(nullptr);
+    HidHandle* read = link.readHandle.exchange(nullptr);
     if (read != nullptr) Plat().HidClose(read);
-    link::readerState = link::kReaderNone;
+    link.readerState = kReaderNone;
 }
 
 }  // namespace padlink

@@ -7,26 +7,32 @@
 #include "hid/sensor_link.h"
 #include "platform/platform.h"
 
-namespace padlink::link {
+namespace padlink {
 
 // Who owns the read handle: nobody reads (None), a reader is in its loop (Running), the reader
 // left its loop by itself (Ended), or CloseSensor gave up waiting and left the handle to the
 // reader (Orphaned).
 enum ReaderState { kReaderNone, kReaderRunning, kReaderEnded, kReaderOrphaned };
 
-extern std::atomic<HidHandle*> readHandle;
-extern std::atomic<bool> readerRun;
-extern std::atomic<int> readerState;
-// Set before the reader starts and not changed while it runs.
-extern ReportSink sink;
-extern void* sinkContext;
-// The write handle is used by the send timer and closed by CloseSensor, never both at once.
-extern std::mutex writeMutex;
-extern HidHandle* writeHandle;
+struct SensorLinkState {
+    std::atomic<HidHandle*> readHandle{nullptr};
+    std::atomic<bool> readerRun{false};
+    std::atomic<int> readerState{kReaderNone};
+    // Set before the reader starts and not changed while it runs.
+    ReportSink sink = nullptr;
+    void* sinkContext = nullptr;
+    // The write handle is used by the send timer and closed by CloseSensor, never both at once.
+    std::mutex writeMutex;
+    HidHandle* writeHandle = nullptr;
+
+    // Back to no link at all, as at process start; the handles are forgotten, not closed.
+    void Reset();
+};
+inline SensorLinkState link;
 
 // The reader thread's entry: read steps until told to stop or the device ends it.
 void ReaderThread(void*);
 // True on the reader thread, and on any thread inside a read step.
 bool OnReaderThread();
 
-}  // namespace padlink::link
+}  // namespace padlink

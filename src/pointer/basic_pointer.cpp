@@ -53,8 +53,8 @@ int SmoothSample(SampleSmoothing& smoothing, int present, double* x, double* y) 
         smoothing.hasPrev = 0;
         return 0;
     }
-    const double rawX = PointX;
-    const double rawY = PointY;
+    const double rawX = current.PointX;
+    const double rawY = current.PointY;
     if (smoothing.hasPrev == 0) {
         smoothing.hasPrev = 1;
         smoothing.prevRawX = rawX;
@@ -63,8 +63,8 @@ int SmoothSample(SampleSmoothing& smoothing, int present, double* x, double* y) 
     }
     *x = (rawX + smoothing.prevRawX) / 2;
     *y = (rawY + smoothing.prevRawY) / 2;
-    PointX = *x;
-    PointY = *y;
+    current.PointX = *x;
+    current.PointY = *y;
     smoothing.prevRawX = rawX;
     smoothing.prevRawY = rawY;
     return 1;
@@ -83,13 +83,13 @@ void NotePress(PressHistory& presses, double x, double y) {
     presses.prevPressTick = presses.pressTick;
     presses.pressX = x;
     presses.pressY = y;
-    presses.pressTick = ReportCount;
+    presses.pressTick = reportClock.ReportCount;
 }
 
 void DoubleClickAid(const PressHistory& presses) {
     // The report clock may wrap: its differences are taken modulo 2^32.
-    const uint32_t since =
-        static_cast<uint32_t>(ReportCount) - static_cast<uint32_t>(presses.prevPressTick);
+    const uint32_t since = static_cast<uint32_t>(reportClock.ReportCount) -
+                           static_cast<uint32_t>(presses.prevPressTick);
     if (since >= kDoubleClickTicks) return;
     const double offX = presses.pressX - presses.prevPressX;
     const double offY = presses.pressY - presses.prevPressY;

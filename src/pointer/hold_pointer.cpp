@@ -62,8 +62,8 @@ void Undecided(double x, double y, int firstSample) {
     hold.lastX = x;
     hold.lastY = y;
     const PendingSample first = hold.pending[0];
-    const uint32_t held =
-        static_cast<uint32_t>(ReportCount) - static_cast<uint32_t>(hold.presses.pressTick);
+    const uint32_t held = static_cast<uint32_t>(reportClock.ReportCount) -
+                          static_cast<uint32_t>(hold.presses.pressTick);
     if (std::fabs(x - first.x) > kBoxX || std::fabs(y - first.y) > kBoxY) {
         PressAlongPending(1);
         hold.phase = kDragging;

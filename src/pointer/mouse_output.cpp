@@ -32,8 +32,8 @@ int32_t AbsCoord(double pixels, double scale) {
 }
 
 void SendMove(double x, double y) {
-    Plat().MouseEvent(kMouseMove | kMouseAbsolute, AbsCoord(x, AbsScaleX), AbsCoord(y, AbsScaleY),
-                      0, 0);
+    Plat().MouseEvent(kMouseMove | kMouseAbsolute, AbsCoord(x, grid.AbsScaleX),
+                      AbsCoord(y, grid.AbsScaleY), 0, 0);
 }
 
 void SendLeftDown() {

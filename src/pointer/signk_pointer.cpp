@@ -160,7 +160,7 @@ void SignKPointer(int present) {
         return;
     }
     if (present != 0) {
-        OnPoint(PointX, PointY);
+        OnPoint(current.PointX, current.PointY);
     } else {
         OnNoPoint();
     }
@@ -173,8 +173,8 @@ void SignKClick(double x, double y) {
 
 void ReplayTouch(const TouchBuffer& touch) {
     for (int i = 0; i < touch.count; ++i) {
-        PointX = touch.x[i];
-        PointY = touch.y[i];
+        current.PointX = touch.x[i];
+        current.PointY = touch.y[i];
         BasicPointer(1);
     }
 }

@@ -1,11 +1,10 @@
 // Decoding the position payload and mapping a sensor point to the screen.
 #include "points/decode_point.h"
 
-#include <cstdio>
-
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/reference_grid.h"
 #include "core/current_point.h"
+#include "core/debug_print.h"
 #include "core/firmware_constants.h"
 #include "platform/platform.h"
 
@@ -40,39 +39,36 @@ Lights Unpack(const PointPayload& payload) {
         payload.bytes[8], payload.bytes[9]};
 }
 
-void DebugLight(const char* format, double u, double v) {
-    char line[96];
-    std::snprintf(line, sizeof line, format, u, v);
-    Plat().DebugOut(line);
-}
-
 // Maps the light and checks it against the screen limits, all strict.
 bool OnScreen(double u, double v) {
-    PointX = u;
-    PointY = v;
+    current.PointX = u;
+    current.PointY = v;
     if (!MapPoint()) return false;
-    return LimitLoX < PointX && PointX < LimitHiX && LimitLoY < PointY && PointY < LimitHiY;
+    return grid.LimitLoX < current.PointX && current.PointX < grid.LimitHiX &&
+           grid.LimitLoY < current.PointY && current.PointY < grid.LimitHiY;
 }
 
 }  // namespace
 
 int MapPoint() {
-    if (CellU <= 0 || CellV <= 0) return 0;
-    double cu = PointX / CellU;
-    double cv = PointY / CellV;
+    if (geometry.CellU <= 0 || geometry.CellV <= 0) return 0;
+    double cu = current.PointX / geometry.CellU;
+    double cv = current.PointY / geometry.CellV;
     // The cell and its neighbours along u and v must lie in the part of the tables the last
     // build filled.
     if (!(cu >= 0.0 && cv >= 0.0 && cu < TableNodesU() - 1 && cv < TableNodesV() - 1)) return 0;
     int i = static_cast<int>(cu);
     int j = static_cast<int>(cv);
-    double du = PointX - i * CellU;
-    double dv = PointY - j * CellV;
-    double x = MapX[i][j] + du * (MapX[i + 1][j] - MapX[i][j]) / CellU +
-               dv * (MapX[i][j + 1] - MapX[i][j]) / CellV;
-    double y = MapY[i][j] + du * (MapY[i + 1][j] - MapY[i][j]) / CellU +
-               dv * (MapY[i][j + 1] - MapY[i][j]) / CellV;
-    PointX = x * RefScaleX;
-    PointY = y * RefScaleY;
+    double du = current.PointX - i * geometry.CellU;
+    double dv = current.PointY - j * geometry.CellV;
+    double x = tables.MapX[i][j] +
+               du * (tables.MapX[i + 1][j] - tables.MapX[i][j]) / geometry.CellU +
+               dv * (tables.MapX[i][j + 1] - tables.MapX[i][j]) / geometry.CellV;
+    double y = tables.MapY[i][j] +
+               du * (tables.MapY[i + 1][j] - tables.MapY[i][j]) / geometry.CellU +
+               dv * (tables.MapY[i][j + 1] - tables.MapY[i][j]) / geometry.CellV;
+    current.PointX = x * grid.RefScaleX;
+    current.PointY = y * grid.RefScaleY;
     return 1;
 }
 
@@ -82,12 +78,12 @@ int DecodePoint(const PointPayload& payload) {
         if (lights.uA < 2400 && lights.vA < 2000 && lights.uA > 1.0) {
             if (OnScreen(lights.uA, lights.vA)) return 1;
         } else {
-            DebugLight("->UVerr0: %f,%f ", lights.uA, lights.vA);
+            DebugPrintf("->UVerr0: %f,%f ", lights.uA, lights.vA);
         }
     }
     if (static_cast<uint8_t>(lights.CS - lights.CA) != 0) {
         if (!(lights.uB < 2400 && lights.vB < 2000)) {
-            DebugLight("->UVerr1: %f,%f ", lights.uB, lights.vB);
+            DebugPrintf("->UVerr1: %f,%f ", lights.uB, lights.vB);
             return 0;
         }
         return OnScreen(lights.uB, lights.vB) ? 1 : 0;
@@ -99,8 +95,8 @@ int DecodeCalPoint(const PointPayload& payload) {
     double uA = Field(payload, 0, fw::UMask) / 32.0;
     double vA = Field(payload, 2, fw::VMask) / 16.0;
     if (10 < uA && uA < 2400 && 10 < vA && vA < 2000) {
-        PointX = uA;
-        PointY = vA;
+        current.PointX = uA;
+        current.PointY = vA;
         return 1;
     }
     return 0;

@@ -3,10 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
+#include "core/debug_print.h"
 #include "core/share_block.h"
-#include "platform/platform.h"
 #include "settings/settings_file.h"
 
 namespace padlink {
@@ -45,10 +44,7 @@ void ReadConfigTxt() {
         file.reset();
     }
 
-    char line[128];
-    std::snprintf(line, sizeof line, "refN=%d,%d, sideSpace=%d, CalibF=%d", refNx, refNy, sideSpace,
-                  calibF);
-    Plat().DebugOut(line);
+    DebugPrintf("refN=%d,%d, sideSpace=%d, CalibF=%d", refNx, refNy, sideSpace, calibF);
 
     if (refNx > kMaxConfigRefN) refNx = kMaxConfigRefN;
     if (refNy > kMaxConfigRefN) refNy = kMaxConfigRefN;

@@ -1,8 +1,7 @@
-// Reading HW.txt: 31 label/value pairs in a fixed order, into the globals and the shared block.
+// Reading HW.txt: 31 label/value pairs in a fixed order, into hw and the shared block.
 #include "settings/hw_settings.h"
 
-#include <cstdio>
-
+#include "core/debug_print.h"
 #include "core/share_block.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
@@ -16,52 +15,52 @@ enum class Format { Dec, Hex, Float };
 // One row of HW.txt: how its value is written and where it goes. Exactly one destination is set.
 struct HwRow {
     Format format;
-    int32_t* global = nullptr;
-    float* floatGlobal = nullptr;
+    int32_t HwSettings::*setting = nullptr;
+    float HwSettings::*floatSetting = nullptr;
     int32_t ShareBlock::*field = nullptr;
     uint32_t scale = 1;
 };
 
 // In file order; only the order counts, the labels are ignored.
 const HwRow kHwRows[] = {
-    {Format::Dec, &R_Start},
-    {Format::Dec, &H},
-    {Format::Hex, &R_Mode},
-    {Format::Dec, &BuffThr},
-    {Format::Dec, &R, nullptr, nullptr, 100},
-    {Format::Dec, &bwuse},
-    {Format::Dec, &maxW},
-    {Format::Dec, &PreSet},
-    {Format::Dec, &V},
-    {Format::Dec, &Side},
-    {Format::Dec, &CalAlg},
-    {Format::Dec, &dL},
-    {Format::Dec, &dR},
-    {Format::Dec, &dT},
-    {Format::Dec, &dB},
-    {Format::Dec, &maxOn, nullptr, nullptr, 50},
-    {Format::Float, nullptr, &BeepOn},
-    {Format::Dec, &DotOn},
-    {Format::Float, nullptr, &spX},
-    {Format::Float, nullptr, &spY},
+    {Format::Dec, &HwSettings::R_Start},
+    {Format::Dec, &HwSettings::H},
+    {Format::Hex, &HwSettings::R_Mode},
+    {Format::Dec, &HwSettings::BuffThr},
+    {Format::Dec, &HwSettings::R, nullptr, nullptr, 100},
+    {Format::Dec, &HwSettings::bwuse},
+    {Format::Dec, &HwSettings::maxW},
+    {Format::Dec, &HwSettings::PreSet},
+    {Format::Dec, &HwSettings::V},
+    {Format::Dec, &HwSettings::Side},
+    {Format::Dec, &HwSettings::CalAlg},
+    {Format::Dec, &HwSettings::dL},
+    {Format::Dec, &HwSettings::dR},
+    {Format::Dec, &HwSettings::dT},
+    {Format::Dec, &HwSettings::dB},
+    {Format::Dec, &HwSettings::maxOn, nullptr, nullptr, 50},
+    {Format::Float, nullptr, &HwSettings::BeepOn},
+    {Format::Dec, &HwSettings::DotOn},
+    {Format::Float, nullptr, &HwSettings::spX},
+    {Format::Float, nullptr, &HwSettings::spY},
     {Format::Dec, nullptr, nullptr, &ShareBlock::moveThr},
     {Format::Dec, nullptr, nullptr, &ShareBlock::Spare22},
     {Format::Dec, nullptr, nullptr, &ShareBlock::VInfo},
-    {Format::Dec, &Bar},
+    {Format::Dec, &HwSettings::Bar},
     {Format::Dec, nullptr, nullptr, &ShareBlock::HoldMode},
     {Format::Dec, nullptr, nullptr, &ShareBlock::SignKMode},
-    {Format::Dec, &Spare27},
-    {Format::Dec, &Spare28},
-    {Format::Dec, &Spare29},
-    {Format::Hex, &vendorID},
-    {Format::Hex, &productID},
+    {Format::Dec, &HwSettings::Spare27},
+    {Format::Dec, &HwSettings::Spare28},
+    {Format::Dec, &HwSettings::Spare29},
+    {Format::Hex, &HwSettings::vendorID},
+    {Format::Hex, &HwSettings::productID},
 };
 static_assert(sizeof kHwRows / sizeof kHwRows[0] == 31);
 
 // Reads one row's value and stores it; false when the value cannot be read.
 bool ReadRow(SettingsReader& reader, const HwRow& row) {
     if (row.format == Format::Float) {
-        return reader.Float(*row.floatGlobal);
+        return reader.Float(hw.*row.floatSetting);
     }
     uint32_t raw = 0;
     if (row.format == Format::Hex) {
@@ -76,29 +75,23 @@ bool ReadRow(SettingsReader& reader, const HwRow& row) {
     if (row.field != nullptr) {
         ShareStore(lpShare->*row.field, stored);
     } else {
-        *row.global = stored;
+        hw.*row.setting = stored;
     }
     return true;
 }
 
 void PutHwInfo() {
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "\nHW info: R_Start=%d,H=%d,R_Mode=%x BuffThr=%d,Side=%d,dL=%d dR=%d dT=%d "
-                  "dB=%d BeepOn=%f, DotOn=%d moveThr=%d",
-                  R_Start, H, static_cast<unsigned>(R_Mode), BuffThr, Side, dL, dR, dT, dB,
-                  static_cast<double>(BeepOn), DotOn, ShareLoad(lpShare->moveThr));
-    Plat().DebugOut(line);
-    std::snprintf(line, sizeof line,
-                  "R=%d bwuse=%d maxW=%d PreSet=%d V=%d Side=%d CalAlg=%d maxOn=%d", R, bwuse, maxW,
-                  PreSet, V, Side, CalAlg, maxOn);
-    Plat().DebugOut(line);
-    std::snprintf(line, sizeof line, "spX=%f,spY=%f, VInfo=%d, Bar=%d", static_cast<double>(spX),
-                  static_cast<double>(spY), ShareLoad(lpShare->VInfo), Bar);
-    Plat().DebugOut(line);
-    std::snprintf(line, sizeof line, "-- vendorID=%x, productID=%x",
-                  static_cast<unsigned>(vendorID), static_cast<unsigned>(productID));
-    Plat().DebugOut(line);
+    DebugPrintf(
+        "\nHW info: R_Start=%d,H=%d,R_Mode=%x BuffThr=%d,Side=%d,dL=%d dR=%d dT=%d "
+        "dB=%d BeepOn=%f, DotOn=%d moveThr=%d",
+        hw.R_Start, hw.H, static_cast<unsigned>(hw.R_Mode), hw.BuffThr, hw.Side, hw.dL, hw.dR,
+        hw.dT, hw.dB, static_cast<double>(hw.BeepOn), hw.DotOn, ShareLoad(lpShare->moveThr));
+    DebugPrintf("R=%d bwuse=%d maxW=%d PreSet=%d V=%d Side=%d CalAlg=%d maxOn=%d", hw.R, hw.bwuse,
+                hw.maxW, hw.PreSet, hw.V, hw.Side, hw.CalAlg, hw.maxOn);
+    DebugPrintf("spX=%f,spY=%f, VInfo=%d, Bar=%d", static_cast<double>(hw.spX),
+                static_cast<double>(hw.spY), ShareLoad(lpShare->VInfo), hw.Bar);
+    DebugPrintf("-- vendorID=%x, productID=%x", static_cast<unsigned>(hw.vendorID),
+                static_cast<unsigned>(hw.productID));
 }
 
 }  // namespace

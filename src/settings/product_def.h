@@ -8,12 +8,19 @@ namespace padlink {
 // The mapping tables hold at most this many nodes along each axis.
 inline constexpr int kMaxNodes = 800;
 
-extern int NodesU;
-extern int NodesV;
-extern int CellU;
-extern int CellV;
+// Nodes along u and v, and the cell pitch along u and v in sensor units.
+struct ProductGeometry {
+    int NodesU = 0;
+    int NodesV = 0;
+    int CellU = 1;
+    int CellV = 1;
 
-// Sets NodesU, NodesV, CellU, CellV from the file, or from the sensor's Type and Ver.
+    // Back to the geometry before any was read.
+    void Reset() { *this = ProductGeometry{}; }
+};
+inline ProductGeometry geometry;
+
+// Sets the geometry from the file, or from the sensor's Type and Ver.
 void ReadProductDef();
 
 }  // namespace padlink

@@ -30,11 +30,17 @@ class SimServer {
     int ClientsServed() const { return clients_.load(); }
 
   private:
-    void ServeClient(int fd);
+    // How often the loops look at the stop flag when nothing else happens.
+    static constexpr int kIdlePollMs = 50;
 
-    // What the POSIX and the Winsock server share (sim_server_client.cpp): the sensor moved to
-    // now, with the milliseconds until its next frame falls due; a client's bytes gathered into
-    // output reports for the sensor (a report cut between two reads waits for its rest).
+    // One client until it goes or the server stops (sim_server_client.cpp).
+    void ServeClient(int fd);
+    // Writes all of `data`, waiting while the client's buffer is full; false when the client is
+    // gone or the server stops.
+    bool SendAll(int fd, const uint8_t* data, size_t n);
+    // The sensor moved to now, with the milliseconds until its next frame falls due; a client's
+    // bytes gathered into output reports for the sensor (a report cut between two reads waits
+    // for its rest).
     static uint64_t SteadyMs();
     int AdvanceSensor(uint64_t nowMs);
     void TakeClientBytes(const uint8_t* bytes, size_t n);

@@ -1,7 +1,6 @@
 // The start-up sequence, step by step, on its own thread.
 #include "startup/startup_thread.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "calibration/sense_window_upload.h"
@@ -9,12 +8,14 @@
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/reference_grid.h"
 #include "calibration/tables/sense_bounds.h"
+#include "core/debug_print.h"
 #include "core/device_family.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
+#include "device/switch_to_running.h"
 #include "feedback/tones.h"
 #include "platform/platform.h"
 #include "settings/config_txt.h"
@@ -25,13 +26,9 @@ namespace padlink {
 
 namespace {
 
-bool IsZetoFamily() {
-    return (ShareLoad(lpShare->Type) & 0xF0) >= 0x30;
-}
-
 void PublishE4(const uint8_t block[64]) {
     ShareStore(lpShare->DeviceCode, block[0]);
-    DeviceCode = block[0];
+    sys.DeviceCode = block[0];
     for (int i = 0; i < 5; ++i) ShareStore(lpShare->EncBytes[i], block[1 + i]);
 }
 
@@ -50,21 +47,16 @@ void ApplyE4ConfigFile(uint8_t block[64]) {
     Plat().SleepMs(200);
     DownE4(block);
     PublishE4(block);
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "ENC=%2x %2x %2x %2x %2x %2x %2x %2x %2x %2x dG=%2x dR=%2x dC=%2x", block[0],
-                  block[1], block[2], block[3], block[4], block[5], block[6], block[7], block[8],
-                  block[9], block[10], block[11], block[12]);
-    Plat().DebugOut(line);
+    DebugPrintf("ENC=%2x %2x %2x %2x %2x %2x %2x %2x %2x %2x dG=%2x dR=%2x dC=%2x", block[0],
+                block[1], block[2], block[3], block[4], block[5], block[6], block[7], block[8],
+                block[9], block[10], block[11], block[12]);
 }
 
 void DeriveTrims(const uint8_t block[64]) {
-    dG = static_cast<int8_t>(block[10]) + 1;
-    dRow = 2 * static_cast<int8_t>(block[11]) + 2;
-    dCol = 2 * static_cast<int8_t>(block[12]) + 2;
-    char line[96];
-    std::snprintf(line, sizeof line, "dG=0x%2x=%d / %d / %d", block[10], dG, dRow, dCol);
-    Plat().DebugOut(line);
+    camTrims.dG = static_cast<int8_t>(block[10]) + 1;
+    camTrims.dRow = 2 * static_cast<int8_t>(block[11]) + 2;
+    camTrims.dCol = 2 * static_cast<int8_t>(block[12]) + 2;
+    DebugPrintf("dG=0x%2x=%d / %d / %d", block[10], camTrims.dG, camTrims.dRow, camTrims.dCol);
 }
 
 void ConfigureZeto(uint8_t block[64]) {
@@ -80,13 +72,10 @@ void InstallStoredCalibration() {
     std::memset(record, 0, sizeof record);
     int downResult = DownCAL(record);
     int accepted = UnpackCalRecord(record, 'B');
-    char line[128];
-    std::snprintf(line, sizeof line, "DownCal=%d, %2x %2x %2x %2x \n", downResult, record[0],
-                  record[1], record[2], record[3]);
-    Plat().DebugOut(line);
-    std::snprintf(line, sizeof line, "refNx=%d, refNy=%d, space=%d", ShareLoad(lpShare->refNx),
-                  ShareLoad(lpShare->refNy), ShareLoad(lpShare->sideSpace));
-    Plat().DebugOut(line);
+    DebugPrintf("DownCal=%d, %2x %2x %2x %2x \n", downResult, record[0], record[1], record[2],
+                record[3]);
+    DebugPrintf("refNx=%d, refNy=%d, space=%d", ShareLoad(lpShare->refNx),
+                ShareLoad(lpShare->refNy), ShareLoad(lpShare->sideSpace));
     CalcRefXY();
     if (accepted == 1) {
         ToneOrWait(800, 200);
@@ -110,7 +99,7 @@ void InstallStoredCalibration() {
 
 uint32_t StartupThread(void* /*unused*/) {
     ResetChannel();
-    SystemRunning = 0;
+    sys.SystemRunning = 0;
 
     IdentifySensor();
     ShareStore(lpShare->DriverState, TypeChecked);
@@ -122,10 +111,10 @@ uint32_t StartupThread(void* /*unused*/) {
     DownE4(block);
     PublishE4(block);
     ToneOrWait(800, 200);
-    if (IsZetoFamily()) ConfigureZeto(block);
+    if (!IsMiraFamily()) ConfigureZeto(block);
     ShareStore(lpShare->DriverState, Configured);
 
-    if (StandAlone == 1) ReadConfigTxt();
+    if (sys.StandAlone == 1) ReadConfigTxt();
     if (ShareLoad(lpShare->CalibF) != 0) {
         // The request is taken by the next report, which starts the calibration run. The sensor
         // has been held since its type was asked and a held sensor sends nothing: it is let run
@@ -136,12 +125,7 @@ uint32_t StartupThread(void* /*unused*/) {
     }
 
     InstallStoredCalibration();
-    Run();
-    Plat().DebugOut("System running ......");
-    ToneOrWait(1000, 100);
-    SystemRunning = 1;
-    ShareStore(lpShare->DriverState, Running);
-    ReleaseChannel();
+    SwitchToRunning([] { ToneOrWait(1000, 100); });
     return 0;
 }
 

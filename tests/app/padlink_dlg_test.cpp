@@ -79,8 +79,8 @@ class DialogTest : public DriverTest {
         options.silent = silent;
         firmware_ = std::make_unique<sim::Firmware>(options);
         wire_ = std::make_unique<SensorWire>(plat(), *firmware_, dialog_);
-        DeviceCode = 0x5A;
-        SystemRunning = 1;
+        sys.DeviceCode = 0x5A;
+        sys.SystemRunning = 1;
         ShareStore(share().DeviceCode, 0x5A);
         ShareStore(share().DriverState, Running);
         ShareStore(share().LinkState, 1);
@@ -142,7 +142,7 @@ TEST_F(DialogTest, InitOpensTheBlockConnectsAndStartsStartUpHalfASecondLater) {
     EXPECT_FALSE(dialog_.WriteFailed.load());
     // Start-up owns the command channel: a calibration request waits until it has finished.
     EXPECT_TRUE(ChannelClaimed());
-    EXPECT_EQ(SystemRunning.load(), 0);
+    EXPECT_EQ(sys.SystemRunning.load(), 0);
 }
 
 TEST_F(DialogTest, NoSensorEndsTheDriverWithTheLowToneAtStateMinusOne) {
@@ -265,8 +265,8 @@ TEST_F(DialogTest, TestControlsReplaceWhatIsQueuedWithOneCommandByte) {
     QueueCommand(pending, 4);
 
     dialog_.OnCommand(1006);
-    EXPECT_EQ(SendBuff_Len.load(), 1);
-    EXPECT_EQ(SendBuff_Pos.load(), 0);
+    EXPECT_EQ(channel.SendBuff_Len.load(), 1);
+    EXPECT_EQ(channel.SendBuff_Pos.load(), 0);
     plat().Advance(15);
     // The byte sent stays at the front of the buffer: the next click toggles to 'p', then back.
     dialog_.OnCommand(1006);

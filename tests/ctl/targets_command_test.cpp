@@ -9,7 +9,7 @@
 #include "ctl/target_progress.h"
 #include "ctl_fixture.h"
 #include "screen_reader.h"
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 namespace padlink::test {
 namespace {

@@ -58,9 +58,9 @@ TEST_F(CameraTest, TrimsGoOnTheirRegistersOnly) {
     };
     for (const TrimCase& c : cases) {
         plat().ClearEvents();
-        dG = c.gain;
-        dRow = c.row;
-        dCol = c.col;
+        camTrims.dG = c.gain;
+        camTrims.dRow = c.row;
+        camTrims.dCol = c.col;
         uint8_t frame[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
         ApplyTrim(frame);
         EXPECT_EQ(std::vector<uint8_t>(frame, frame + 4), std::vector<uint8_t>(c.out, c.out + 4));
@@ -71,12 +71,12 @@ TEST_F(CameraTest, TrimsGoOnTheirRegistersOnly) {
 
 TEST_F(CameraTest, StartUpWritesTheWindowThenCamDatWithTrims) {
     Connect(0x41);
-    R_Start = 200;
-    H = 0x1E0;
-    R_Mode = 0x11;
-    dG = -5;
-    dRow = 2;
-    dCol = 4;
+    hw.R_Start = 200;
+    hw.H = 0x1E0;
+    hw.R_Mode = 0x11;
+    camTrims.dG = -5;
+    camTrims.dRow = 2;
+    camTrims.dCol = 4;
     SetupCamFromDat();
     EXPECT_EQ(firmware_->Register(0x01), 202);
     EXPECT_EQ(firmware_->Register(0x02), 0x24);
@@ -108,7 +108,7 @@ TEST_F(CameraTest, CamDatFromTheFileIsWritten) {
 
 TEST_F(CameraTest, ZetoRaiseWrapsTheLowByteAndRestorePutsItBack) {
     Connect(0x41);
-    maxW = 16;
+    hw.maxW = 16;
     dir_.Write("cam.dat", "35 0 18 9 0 d0 9 0 f8");
     CamRaise();
     EXPECT_EQ(firmware_->Register(0x09), 0x0008);
@@ -138,7 +138,7 @@ TEST_F(CameraTest, RaiseWithoutAnEchoSaysSo) {
     SensorWire wire(plat(), silent, dialog_);
     ShareStore(share().Type, 0x41);
     plat().SetExecutableDir(dir_.Path().string());
-    maxW = 16;
+    hw.maxW = 16;
     CamRaise();
     EXPECT_EQ(Debug().back(), "Set Cam error, exit!");
     EXPECT_EQ(silent.received, (std::vector<uint8_t>{'c', 0x09, 0x00, 0xE0}));

@@ -34,8 +34,8 @@ TEST_F(CommandChannelTest, FourByteCommandLeavesInTwoTicksKeepingOldBytesBehindT
     plat().SleepMs(30);
     EXPECT_EQ(TimedHidOut(), (std::vector<std::string>{"15 hid-out 000363010000000000",
                                                        "30 hid-out 0001c8010000000000"}));
-    EXPECT_EQ(SendBuff_Pos.load(), 0);
-    EXPECT_EQ(SendBuff_Len.load(), 0);
+    EXPECT_EQ(channel.SendBuff_Pos.load(), 0);
+    EXPECT_EQ(channel.SendBuff_Len.load(), 0);
     EXPECT_EQ(sensor_.received, (std::vector<uint8_t>{'c', 0x01, 0x00, 0xC8}));
 }
 
@@ -58,25 +58,25 @@ TEST_F(CommandChannelTest, TakeReplyCopiesWhatIsThereAndEmptiesOnShortage) {
     Feed({1, 2, 3, 4, 5});
     uint8_t buf[3] = {9, 9, 9};
     EXPECT_EQ(TakeReply(buf, 3), 3);
-    EXPECT_EQ(Buff_Count.load(), 2);
-    EXPECT_EQ(Buff_Head.load(), 3);
+    EXPECT_EQ(channel.Buff_Count.load(), 2);
+    EXPECT_EQ(channel.Buff_Head.load(), 3);
 
     buf[2] = 9;
     EXPECT_EQ(TakeReply(buf, 3), 2);
     EXPECT_EQ(buf[0], 4);
     EXPECT_EQ(buf[1], 5);
     EXPECT_EQ(buf[2], 9);  // beyond the copied bytes the buffer keeps what it held
-    EXPECT_EQ(Buff_Count.load(), 0);
-    EXPECT_EQ(Buff_Head.load(), 0);
-    EXPECT_EQ(Buff_Tail.load(), 0);
+    EXPECT_EQ(channel.Buff_Count.load(), 0);
+    EXPECT_EQ(channel.Buff_Head.load(), 0);
+    EXPECT_EQ(channel.Buff_Tail.load(), 0);
 }
 
 TEST_F(CommandChannelTest, TakingTheLastByteRewindsTheBuffer) {
     Feed({1, 2, 3, 4});
     uint8_t buf[4];
     EXPECT_EQ(TakeReply(buf, 4), 4);
-    EXPECT_EQ(Buff_Head.load(), 0);
-    EXPECT_EQ(Buff_Tail.load(), 0);
+    EXPECT_EQ(channel.Buff_Head.load(), 0);
+    EXPECT_EQ(channel.Buff_Tail.load(), 0);
 }
 
 TEST_F(CommandChannelTest, WaitReplyWithEnoughBytesReturnsWithoutSleeping) {
@@ -84,7 +84,7 @@ TEST_F(CommandChannelTest, WaitReplyWithEnoughBytesReturnsWithoutSleeping) {
     uint8_t buf[4] = {};
     EXPECT_EQ(WaitReply(4, buf), 4);
     EXPECT_EQ(buf[3], 0xFD);
-    EXPECT_EQ(Buff_Count.load(), 1);
+    EXPECT_EQ(channel.Buff_Count.load(), 1);
     EXPECT_TRUE(Only("sleep").empty());
 }
 
@@ -130,7 +130,7 @@ TEST_F(CommandChannelTest, FlushGivesUpWhenTheTimerDoesNotRun) {
     plat().StopSendTimer();
     FlushSend();
     EXPECT_EQ(plat().NowMs(), 6000u);
-    EXPECT_EQ(SendBuff_Len.load(), 600);
+    EXPECT_EQ(channel.SendBuff_Len.load(), 600);
 }
 
 TEST_F(CommandChannelTest, FailedWriteStopsSendingForGood) {
@@ -142,20 +142,20 @@ TEST_F(CommandChannelTest, FailedWriteStopsSendingForGood) {
     EXPECT_EQ(wire.Writes(), 1);
     EXPECT_TRUE(dialog_.WriteFailed.load());
     EXPECT_EQ(Only("debug"), std::vector<std::string>{"debug USB write error!"});
-    EXPECT_EQ(SendBuff_Len.load(), 1);  // the rest of the command is never sent
+    EXPECT_EQ(channel.SendBuff_Len.load(), 1);  // the rest of the command is never sent
 }
 
 TEST_F(CommandChannelTest, AppendAtTail990StillFitsAt991TheBufferIsEmptied) {
     for (int i = 0; i < 165; ++i) Feed({1, 2, 3, 4, 5, 6});
-    ASSERT_EQ(Buff_Tail.load(), 990);
+    ASSERT_EQ(channel.Buff_Tail.load(), 990);
     Feed({7});
-    EXPECT_EQ(Buff_Tail.load(), 991);
-    EXPECT_EQ(Buff_Count.load(), 991);
+    EXPECT_EQ(channel.Buff_Tail.load(), 991);
+    EXPECT_EQ(channel.Buff_Count.load(), 991);
     EXPECT_TRUE(Only("debug").empty());
 
     Feed({8, 9});
-    EXPECT_EQ(Buff_Tail.load(), 0);
-    EXPECT_EQ(Buff_Count.load(), 0);
+    EXPECT_EQ(channel.Buff_Tail.load(), 0);
+    EXPECT_EQ(channel.Buff_Count.load(), 0);
     EXPECT_EQ(Only("debug"), std::vector<std::string>{"debug Buff_Tail>990!"});
     Feed({10});
     uint8_t b = 0;

@@ -78,7 +78,7 @@ TEST_F(DeviceOpsTest, HoldStopsTheSensorAndDropsWhatItSentBefore) {
     plat().SleepMs(50);  // the sensor streams no-light frames from power-up
     Hold();
     EXPECT_FALSE(firmware_->Running());
-    EXPECT_EQ(Buff_Count.load(), 0);
+    EXPECT_EQ(channel.Buff_Count.load(), 0);
     EXPECT_EQ(Debug(), (std::vector<std::string>{"<Hold ", "Hlod>\\n"}));
     EXPECT_EQ(Only("sleep"), (std::vector<std::string>{"sleep 50", "sleep 100"}));
     EXPECT_EQ(Wire(), std::vector<std::string>{"60 000170000000000000"});
@@ -173,7 +173,7 @@ TEST_F(DeviceOpsTest, UpE4SealsTheBlockAndSendsItAfterTheCommand) {
     EXPECT_EQ(wire[23].substr(0, 8), "510 0000");  // then idle: the eleventh idle tick
     // Three more sleeps while the block is still on its way; the answer stays unread.
     EXPECT_EQ(Only("sleep"), std::vector<std::string>(6, "sleep 100"));
-    EXPECT_EQ(Buff_Count.load(), 1);
+    EXPECT_EQ(channel.Buff_Count.load(), 1);
 }
 
 TEST_F(DeviceOpsTest, E4ChecksumMatchesTheFirmwares) {
@@ -263,20 +263,20 @@ TEST_F(DeviceOpsTest, OpenWindowForZetoSendsRowsScaledToQuarterWithTheChecks) {
     EXPECT_EQ(((block[638] << 8) | block[639]), static_cast<int>(sum & 0xFFFF));
     // Entry 311 = S + a, entry 312 = S + entry 311 + b, S the low bytes of 0..310 mod 256.
     int sHigh = (311 * 250) & 0xFF;
-    EXPECT_EQ(SenseRowHigh[311], (sHigh + 0x71) & 0xFF);
-    EXPECT_EQ(SenseRowHigh[312], (sHigh + SenseRowHigh[311] + 0x0F) & 0xFF);
-    EXPECT_EQ(SenseRowLow[311], 0x3A);
-    EXPECT_EQ(SenseRowLow[312], (0x3A + 0x5C) & 0xFF);
+    EXPECT_EQ(senseBounds.SenseRowHigh[311], (sHigh + 0x71) & 0xFF);
+    EXPECT_EQ(senseBounds.SenseRowHigh[312], (sHigh + senseBounds.SenseRowHigh[311] + 0x0F) & 0xFF);
+    EXPECT_EQ(senseBounds.SenseRowLow[311], 0x3A);
+    EXPECT_EQ(senseBounds.SenseRowLow[312], (0x3A + 0x5C) & 0xFF);
 }
 
 TEST_F(DeviceOpsTest, OversizedEntriesAreLimitedTo255BeforeEncoding) {
     for (int i = 0; i < kSenseColumns; ++i) {
-        SenseRowLow[i] = 0;
-        SenseRowHigh[i] = 3000;  // 750 after scaling by 4
+        senseBounds.SenseRowLow[i] = 0;
+        senseBounds.SenseRowHigh[i] = 3000;  // 750 after scaling by 4
     }
     uint8_t block[640];
     BuildSenseBlock(false, block);
-    EXPECT_EQ(SenseRowHigh[0], 255);
+    EXPECT_EQ(senseBounds.SenseRowHigh[0], 255);
     uint32_t word = (block[0] << 8) | block[1];
     EXPECT_EQ((word - 7 * 7 * 7) & 0xFFFF, 255u);
 }

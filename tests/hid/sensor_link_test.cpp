@@ -48,8 +48,8 @@ class SensorLinkTest : public DriverTest {
     void SetUp() override {
         DriverTest::SetUp();
         gSinkCalls.clear();
-        vendorID = 0x1A2B;
-        productID = 0x3C4D;
+        hw.vendorID = 0x1A2B;
+        hw.productID = 0x3C4D;
     }
     void TearDown() override {
         LeaveReader();

@@ -87,17 +87,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The report clock is a 32-bit counter; its wrap must neither invent nor lose a double click.
 TEST_F(PointerTest, DoubleClickAidCountsAcrossTheClockWrap) {
-    ReportCount = INT_MAX - 4;  // the first press lands at INT_MAX - 2, the release after wrap
+    // The first press lands at INT_MAX - 2, the release after the wrap.
+    reportClock.ReportCount = INT_MAX - 4;
     Play(DoubleTapReports({3, 0, 0, true}));
 
-    ReportCount = INT_MAX - 100;  // a long pause across the wrap is still a long pause
+    reportClock.ReportCount = INT_MAX - 100;  // a long pause across the wrap is still a long pause
     Play(DoubleTapReports({3, 0, 200, false}));
 }
 
 // The one place where tests see the real screen scale: 1024 x 768 pixels.
 TEST_F(PointerTest, MovesCarryTruncatedAbsoluteCoordinatesEvenInTheMargins) {
-    AbsScaleX = 65535.0 / 1024;
-    AbsScaleY = 65535.0 / 768;
+    grid.AbsScaleX = 65535.0 / 1024;
+    grid.AbsScaleY = 65535.0 / 768;
     // A point in the spX margin, left of the screen, then one right of it and below it.
     Play({At(-10, 50), At(-10, 50, "move -639,4266 | Ldown | awake"),
           At(1034, 770, "move 32767,34986"), At(1034, 770, "move 66174,65705")});

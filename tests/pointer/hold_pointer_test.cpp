@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 // touch undecided for ever.
 TEST_F(PointerTest, HoldRuleCountsAcrossTheClockWrap) {
     SelectModes(0, 1);
-    ReportCount = INT_MAX - 11;  // the first smoothed sample lands on INT_MAX - 9
+    reportClock.ReportCount = INT_MAX - 11;  // the first smoothed sample lands on INT_MAX - 9
     Play(Then({Touch100(), Times(30, At(100, 100)), {At(100, 100, kRightClick100)}}));
 }
 

@@ -8,10 +8,7 @@
 #include "calibration/tables/reference_grid.h"
 #include "core/current_point.h"
 #include "core/report_count.h"
-#include "pointer/basic_pointer.h"
-#include "pointer/hold_pointer.h"
 #include "pointer/pointer_input.h"
-#include "pointer/signk_pointer.h"
 
 namespace padlink::test {
 
@@ -59,14 +56,8 @@ std::string Compact(const std::vector<std::string>& events) {
 
 void PointerTest::SetUp() {
     RecordingTest::SetUp();
-    ResetBasicPointer();
-    ResetHoldPointer();
-    ResetSignKPointer();
-    ReportCount = 0;
-    PointX = 0.0;
-    PointY = 0.0;
-    AbsScaleX = 1.0;
-    AbsScaleY = 1.0;
+    grid.AbsScaleX = 1.0;
+    grid.AbsScaleY = 1.0;
 }
 
 void PointerTest::SelectModes(int signK, int hold) {
@@ -77,10 +68,10 @@ void PointerTest::SelectModes(int signK, int hold) {
 std::string PointerTest::Step(int present, double x, double y) {
     const size_t before = plat().Events().size();
     // The dispatch's counter wraps around like the 32-bit counter it is.
-    ReportCount = static_cast<int>(static_cast<uint32_t>(ReportCount) + 1u);
+    reportClock.ReportCount = static_cast<int>(static_cast<uint32_t>(reportClock.ReportCount) + 1u);
     if (present != 0) {
-        PointX = x;
-        PointY = y;
+        current.PointX = x;
+        current.PointY = y;
     }
     PointerInput(present);
     const std::vector<std::string> events = plat().Events();

@@ -36,17 +36,17 @@ class DecodePointTest : public RecordingTest {
         share().refNx = 4;
         share().refNy = 3;
         share().sideSpace = 5;
-        spX = 10.0f;
-        spY = 0.0f;
+        hw.spX = 10.0f;
+        hw.spY = 0.0f;
         CalcRefXY();
-        NodesU = 600;
-        NodesV = 500;
-        CellU = 4;
-        CellV = 2;
-        for (int i = 0; i < NodesU; ++i) {
-            for (int j = 0; j < NodesV; ++j) {
-                MapX[i][j] = i * 2.0;
-                MapY[i][j] = j * 2.0 - 100;
+        geometry.NodesU = 600;
+        geometry.NodesV = 500;
+        geometry.CellU = 4;
+        geometry.CellV = 2;
+        for (int i = 0; i < geometry.NodesU; ++i) {
+            for (int j = 0; j < geometry.NodesV; ++j) {
+                tables.MapX[i][j] = i * 2.0;
+                tables.MapY[i][j] = j * 2.0 - 100;
             }
         }
         plat().ClearEvents();
@@ -58,8 +58,8 @@ class DecodePointTest : public RecordingTest {
 
 TEST_F(DecodePointTest, FirstLightIsMappedToScreenPixels) {
     ASSERT_EQ(DecodePoint(Payload(U(800.5), V(500.25), 0, 0, 1, 1)), 1);
-    EXPECT_DOUBLE_EQ(PointX, PixX(800.5));
-    EXPECT_DOUBLE_EQ(PointY, PixY(500.25));
+    EXPECT_DOUBLE_EQ(current.PointX, PixX(800.5));
+    EXPECT_DOUBLE_EQ(current.PointY, PixY(500.25));
     EXPECT_TRUE(Only("debug").empty());
 }
 
@@ -115,11 +115,11 @@ TEST_F(DecodePointTest, LightsAreChosenAndRejectedByRangeAndMarkers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         plat().ClearEvents();
-        PointX = PointY = -1;
+        current.PointX = current.PointY = -1;
         EXPECT_EQ(DecodePoint(c.payload), c.result);
         if (c.result == 1) {
-            EXPECT_DOUBLE_EQ(PointX, PixX(c.u));
-            EXPECT_DOUBLE_EQ(PointY, PixY(c.v));
+            EXPECT_DOUBLE_EQ(current.PointX, PixX(c.u));
+            EXPECT_DOUBLE_EQ(current.PointY, PixY(c.v));
         }
         EXPECT_EQ(Only("debug"), c.debug);
     }
@@ -128,10 +128,10 @@ TEST_F(DecodePointTest, LightsAreChosenAndRejectedByRangeAndMarkers) {
 TEST_F(DecodePointTest, ScreenLimitsAreStrict) {
     // Screen x at u - 10 reference units; spX = 15: x from -15 to 1935 pixels, exclusive, that is
     // u from 2 to 1042; spY = 0: y from 0 to 1080, exclusive, that is v from 100 to 868.
-    spX = 15.0f;
+    hw.spX = 15.0f;
     CalcRefXY();
-    for (int i = 0; i < NodesU; ++i) {
-        for (int j = 0; j < NodesV; ++j) MapX[i][j] = i * 4.0 - 10;
+    for (int i = 0; i < geometry.NodesU; ++i) {
+        for (int j = 0; j < geometry.NodesV; ++j) tables.MapX[i][j] = i * 4.0 - 10;
     }
     plat().ClearEvents();
     struct Case {
@@ -150,39 +150,39 @@ TEST_F(DecodePointTest, ScreenLimitsAreStrict) {
 }
 
 TEST_F(DecodePointTest, PointsOutsideTheFilledGridAreRejected) {
-    NodesU = 300;  // cells up to u = 1196 (i + 1 < 300)
+    geometry.NodesU = 300;  // cells up to u = 1196 (i + 1 < 300)
     EXPECT_EQ(DecodePoint(Payload(U(1195.9), V(500), 0, 0, 1, 1)), 1);
     EXPECT_EQ(DecodePoint(Payload(U(1196), V(500), 0, 0, 1, 1)), 0);
-    NodesU = 900;  // the tables hold 800 nodes whatever the geometry says
-    PointX = 3195.5;
-    PointY = 500;
+    geometry.NodesU = 900;  // the tables hold 800 nodes whatever the geometry says
+    current.PointX = 3195.5;
+    current.PointY = 500;
     EXPECT_EQ(MapPoint(), 1);
-    PointX = 3196;
-    PointY = 500;
+    current.PointX = 3196;
+    current.PointY = 500;
     EXPECT_EQ(MapPoint(), 0);
-    EXPECT_EQ(PointX, 3196);
+    EXPECT_EQ(current.PointX, 3196);
 }
 
 TEST_F(DecodePointTest, MapPointAtANodeGivesTheNodeTimesTheScales) {
-    MapX[100][60] = 333.25;
-    MapY[100][60] = 17.5;
-    PointX = 400;
-    PointY = 120;
+    tables.MapX[100][60] = 333.25;
+    tables.MapY[100][60] = 17.5;
+    current.PointX = 400;
+    current.PointY = 120;
     ASSERT_EQ(MapPoint(), 1);
-    EXPECT_EQ(PointX, 333.25 * 1.875);
-    EXPECT_EQ(PointY, 17.5 * 1.40625);
+    EXPECT_EQ(current.PointX, 333.25 * 1.875);
+    EXPECT_EQ(current.PointY, 17.5 * 1.40625);
 }
 
 TEST_F(DecodePointTest, MapPointReadsOnlyThreeNodesOfTheCell) {
-    MapX[10][10] = 100;
-    MapX[11][10] = 104;
-    MapX[10][11] = 110;
-    MapX[11][11] = 5000;  // never read
-    MapY[10][10] = MapY[11][10] = MapY[10][11] = MapY[11][11] = 0;
-    PointX = 41;  // du = 1 of 4
-    PointY = 21;  // dv = 1 of 2
+    tables.MapX[10][10] = 100;
+    tables.MapX[11][10] = 104;
+    tables.MapX[10][11] = 110;
+    tables.MapX[11][11] = 5000;  // never read
+    tables.MapY[10][10] = tables.MapY[11][10] = tables.MapY[10][11] = tables.MapY[11][11] = 0;
+    current.PointX = 41;  // du = 1 of 4
+    current.PointY = 21;  // dv = 1 of 2
     ASSERT_EQ(MapPoint(), 1);
-    EXPECT_EQ(PointX, (100 + 1 * 4.0 / 4 + 1 * 10.0 / 2) * 1.875);
+    EXPECT_EQ(current.PointX, (100 + 1 * 4.0 / 4 + 1 * 10.0 / 2) * 1.875);
 }
 
 TEST_F(DecodePointTest, CalibrationDecoderGivesTheRawFirstLight) {
@@ -199,10 +199,10 @@ TEST_F(DecodePointTest, CalibrationDecoderGivesTheRawFirstLight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.u << "," << c.v);
-        PointX = PointY = -1;
+        current.PointX = current.PointY = -1;
         EXPECT_EQ(DecodeCalPoint(Payload(U(c.u), V(c.v), 0, 0, c.CA, 0)), c.result);
-        EXPECT_EQ(PointX, c.result ? c.u : -1);
-        EXPECT_EQ(PointY, c.result ? c.v : -1);
+        EXPECT_EQ(current.PointX, c.result ? c.u : -1);
+        EXPECT_EQ(current.PointY, c.result ? c.v : -1);
     }
     EXPECT_TRUE(Only("debug").empty());
 }

@@ -25,37 +25,37 @@ struct Row {
 
 std::vector<Row> Rows() {
     return {
-        {"R_Start", "210", 210, [] { return R_Start; }},
-        {"H", "1240", 1240, [] { return H; }},
-        {"R_Mode", "2a", 0x2a, [] { return R_Mode; }},
-        {"BuffThr", "90", 90, [] { return BuffThr; }},
-        {"R", "3", 300, [] { return R; }},
-        {"bwuse", "1", 1, [] { return bwuse; }},
-        {"maxW", "20", 20, [] { return maxW; }},
-        {"PreSet", "2", 2, [] { return PreSet; }},
-        {"V", "3", 3, [] { return V; }},
-        {"Side", "4", 4, [] { return Side; }},
-        {"CalAlg", "5", 5, [] { return CalAlg; }},
-        {"dL", "-6", -6, [] { return dL; }},
-        {"dR", "7", 7, [] { return dR; }},
-        {"dT", "8", 8, [] { return dT; }},
-        {"dB", "9", 9, [] { return dB; }},
-        {"maxOn", "4", 200, [] { return maxOn; }},
-        {"BeepOn", "0.5", 0.5, [] { return BeepOn; }},
-        {"DotOn", "0", 0, [] { return DotOn; }},
-        {"spX", "2.5", 2.5, [] { return spX; }},
-        {"spY", "-1.25", -1.25, [] { return spY; }},
+        {"R_Start", "210", 210, [] { return hw.R_Start; }},
+        {"H", "1240", 1240, [] { return hw.H; }},
+        {"R_Mode", "2a", 0x2a, [] { return hw.R_Mode; }},
+        {"BuffThr", "90", 90, [] { return hw.BuffThr; }},
+        {"R", "3", 300, [] { return hw.R; }},
+        {"bwuse", "1", 1, [] { return hw.bwuse; }},
+        {"maxW", "20", 20, [] { return hw.maxW; }},
+        {"PreSet", "2", 2, [] { return hw.PreSet; }},
+        {"V", "3", 3, [] { return hw.V; }},
+        {"Side", "4", 4, [] { return hw.Side; }},
+        {"CalAlg", "5", 5, [] { return hw.CalAlg; }},
+        {"dL", "-6", -6, [] { return hw.dL; }},
+        {"dR", "7", 7, [] { return hw.dR; }},
+        {"dT", "8", 8, [] { return hw.dT; }},
+        {"dB", "9", 9, [] { return hw.dB; }},
+        {"maxOn", "4", 200, [] { return hw.maxOn; }},
+        {"BeepOn", "0.5", 0.5, [] { return hw.BeepOn; }},
+        {"DotOn", "0", 0, [] { return hw.DotOn; }},
+        {"spX", "2.5", 2.5, [] { return hw.spX; }},
+        {"spY", "-1.25", -1.25, [] { return hw.spY; }},
         {"moveThr", "11", 11, [] { return ShareLoad(lpShare->moveThr); }},
         {"Spare22", "12", 12, [] { return ShareLoad(lpShare->Spare22); }},
         {"VInfo", "13", 13, [] { return ShareLoad(lpShare->VInfo); }},
-        {"Bar", "0", 0, [] { return Bar; }},
+        {"Bar", "0", 0, [] { return hw.Bar; }},
         {"HoldMode", "1", 1, [] { return ShareLoad(lpShare->HoldMode); }},
         {"SignKMode", "1", 1, [] { return ShareLoad(lpShare->SignKMode); }},
-        {"Spare27", "27", 27, [] { return Spare27; }},
-        {"Spare28", "28", 28, [] { return Spare28; }},
-        {"Spare29", "29", 29, [] { return Spare29; }},
-        {"vendorID", "1d57", 0x1d57, [] { return vendorID; }},
-        {"productID", "ac01", 0xac01, [] { return productID; }},
+        {"Spare27", "27", 27, [] { return hw.Spare27; }},
+        {"Spare28", "28", 28, [] { return hw.Spare28; }},
+        {"Spare29", "29", 29, [] { return hw.Spare29; }},
+        {"vendorID", "1d57", 0x1d57, [] { return hw.vendorID; }},
+        {"productID", "ac01", 0xac01, [] { return hw.productID; }},
     };
 }
 
@@ -111,7 +111,7 @@ TEST_F(HwSettingsTest, LabelsAreIgnoredWhateverTheyAre) {
         [](const Row&) { return std::string("label\n\n\t"); },
     };
     for (size_t i = 0; i < labelings.size(); ++i) {
-        ResetHwSettings();
+        hw.Reset();
         dir_.Write("HW.txt", Text(Rows(), labelings[i]));
         ReadHwSettings();
         for (const Row& row : Rows())
@@ -125,7 +125,7 @@ TEST_F(HwSettingsTest, StopsAtTheFirstValueItCannotRead) {
     // field, a hexadecimal id.
     for (size_t bad : {0u, 4u, 16u, 20u, 29u}) {
         for (bool truncated : {false, true}) {
-            ResetHwSettings();
+            hw.Reset();
             const std::vector<double> before = Stored();
             std::string text;
             for (size_t i = 0; i < bad; ++i)
@@ -148,11 +148,11 @@ TEST_F(HwSettingsTest, StopsAtTheFirstValueItCannotRead) {
 }
 
 TEST_F(HwSettingsTest, WithoutTheFileTheMessageBoxShowsAndNothingChanges) {
-    maxW = 33;  // a value from an earlier connection stays
+    hw.maxW = 33;  // a value from an earlier connection stays
     const std::vector<double> before = Stored();
     EXPECT_EQ(ReadHwSettings(), 1);
     EXPECT_EQ(Stored(), before);
-    EXPECT_EQ(BeepOn, 1.0f);
+    EXPECT_EQ(hw.BeepOn, 1.0f);
     const std::vector<std::string> events = plat().Events();
     ASSERT_EQ(events.size(), 7u);
     EXPECT_EQ(events[5],

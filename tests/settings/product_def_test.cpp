@@ -12,19 +12,14 @@ namespace {
 
 class ProductDefTest : public SettingsTest {
   protected:
-    void SetUp() override {
-        SettingsTest::SetUp();
-        NodesU = 0, NodesV = 0, CellU = 1, CellV = 1;
-    }
-
     void SetDevice(int32_t type, int32_t ver) {
         share().Type = type;
         share().Ver = ver;
     }
 
     std::string Geometry() const {
-        return std::to_string(NodesU) + "/" + std::to_string(NodesV) + " " + std::to_string(CellU) +
-               "/" + std::to_string(CellV);
+        return std::to_string(geometry.NodesU) + "/" + std::to_string(geometry.NodesV) + " " +
+               std::to_string(geometry.CellU) + "/" + std::to_string(geometry.CellV);
     }
 };
 
@@ -72,7 +67,7 @@ TEST_F(ProductDefTest, GeometryOutsideTheTablesIsRefusedForTheDefaults) {
         {"-5 500 3 1", false},  {"800 800 1 1", true},  {"2 2 1 1", true},
     };
     for (const Case& c : cases) {
-        NodesU = 0, NodesV = 0, CellU = 1, CellV = 1;
+        geometry.Reset();
         plat().ClearEvents();
         dir_.Write("Product_Def.dat", c.text);
         ReadProductDef();
@@ -91,7 +86,7 @@ TEST_F(ProductDefTest, GeometryOutsideTheTablesIsRefusedForTheDefaults) {
 // Half a geometry is no geometry: a short file counts as refused.
 TEST_F(ProductDefTest, AShortFileIsRefusedForTheDefaults) {
     SetDevice(0x55, 0);
-    NodesU = 100, NodesV = 100, CellU = 4, CellV = 4;
+    geometry.NodesU = 100, geometry.NodesV = 100, geometry.CellU = 4, geometry.CellV = 4;
     dir_.Write("Product_Def.dat", "300 200 x 1");
     ReadProductDef();
     EXPECT_EQ(Geometry(), "338/350 3/2");

@@ -1,44 +1,85 @@
-// padlink-sim over loopback TCP: serves a client, survives one that leaves mid-command.
-// (POSIX sockets; the Windows build has its own server test in tests/win32.)
-#ifndef _WIN32
-
-#include <arpa/inet.h>
+// padlink-sim's server over loopback TCP, on the socket layer of the system the test is built
+// for: serves a client, and the next after one that left in the middle of a command and of a
+// report; refuses a port in use; the program picks a port and explains itself.
 #include <gtest/gtest.h>
+
+#include "sim/sim_server.h"
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "sim/sim_options.h"
-#include "sim/sim_server.h"
 #include "sim/simulated_sensor.h"
-#include "sim_test_util.h"
 #include "support/child_process.h"
 
 namespace padlink::test {
 namespace {
 
-int Connect(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// The client's end of the connection, in the calls of the system's own socket layer.
+#ifdef _WIN32
+using Socket = SOCKET;
+constexpr int kSendFlags = 0;
+
+void CloseSocket(Socket s) {
+    closesocket(s);
+}
+
+bool WaitReadable(Socket s, int ms) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    timeval wait{0, ms * 1000};
+    return select(0, &readable, nullptr, nullptr, &wait) == 1;
+}
+#else
+using Socket = int;
+constexpr int kSendFlags = MSG_NOSIGNAL;
+
+void CloseSocket(Socket s) {
+    ::close(s);
+}
+
+bool WaitReadable(Socket s, int ms) {
+    pollfd pfd{s, POLLIN, 0};
+    return ::poll(&pfd, 1, ms) > 0;
+}
+#endif
+
+// No connection: -1 as a descriptor, INVALID_SOCKET as a Winsock handle.
+const Socket kNoSocket = static_cast<Socket>(-1);
+
+Socket Connect(int port) {
+    const Socket fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        CloseSocket(fd);
+        return kNoSocket;
     }
     return fd;
 }
 
-void Send(int fd, std::vector<uint8_t> bytes) {
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
+void Send(Socket fd, const std::vector<uint8_t>& bytes) {
+    const int size = static_cast<int>(bytes.size());
+    ASSERT_EQ(send(fd, reinterpret_cast<const char*>(bytes.data()), size, kSendFlags), size);
 }
 
 std::vector<uint8_t> Command(const std::vector<uint8_t>& bytes) {
@@ -50,17 +91,17 @@ std::vector<uint8_t> Command(const std::vector<uint8_t>& bytes) {
 
 // Reads reports until one with `count` payload bytes arrives (frames of a running sensor are
 // skipped); its payload, or nothing after two seconds.
-std::vector<uint8_t> ReplyOf(int fd, int count) {
+std::vector<uint8_t> ReplyOf(Socket fd, int count) {
     uint8_t report[9];
-    size_t have = 0;
+    int have = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < end) {
-        pollfd pfd{fd, POLLIN, 0};
-        if (::poll(&pfd, 1, 50) <= 0) continue;
-        const ssize_t got = ::recv(fd, report + have, sizeof report - have, 0);
+        if (!WaitReadable(fd, 50)) continue;
+        const int got = static_cast<int>(recv(fd, reinterpret_cast<char*>(report + have),
+                                              static_cast<int>(sizeof report) - have, 0));
         if (got <= 0) return {};
-        have += static_cast<size_t>(got);
-        if (have < sizeof report) continue;
+        have += got;
+        if (have < static_cast<int>(sizeof report)) continue;
         have = 0;
         if (report[7] == count) return std::vector<uint8_t>(report + 1, report + 1 + count);
     }
@@ -77,26 +118,38 @@ TEST(SimServerTest, ServesAClientAndTheNextAfterOneLeavesMidCommand) {
     ASSERT_GT(server.Port(), 0);
     std::thread serving([&] { server.Serve(); });
 
-    int fd = Connect(server.Port());
-    ASSERT_GE(fd, 0);
+    Socket fd = Connect(server.Port());
+    ASSERT_NE(fd, kNoSocket);
     Send(fd, Command({'T'}));
     EXPECT_EQ(ReplyOf(fd, 4), kTypeReply);
     // Leave in the middle of a record upload, and in the middle of a report.
     Send(fd, Command({'v', 1, 2}));
     Send(fd, {0, 3, 4, 5});
-    ::close(fd);
+    CloseSocket(fd);
 
     fd = Connect(server.Port());
-    ASSERT_GE(fd, 0);
+    ASSERT_NE(fd, kNoSocket);
     Send(fd, Command({'T'}));
     EXPECT_EQ(ReplyOf(fd, 4), kTypeReply);
-    ::close(fd);
+    CloseSocket(fd);
 
     server.Stop();
     serving.join();
     EXPECT_EQ(server.ClientsServed(), 2);
 }
 
+TEST(SimServerTest, PortInUseIsRefused) {
+    sim::SimulatedSensor sensor(sim::SimOptions{});
+    sim::SimServer first(sensor);
+    sim::SimServer second(sensor);
+    std::string error;
+    ASSERT_TRUE(first.Listen("127.0.0.1", 0, &error)) << error;
+    EXPECT_FALSE(second.Listen("127.0.0.1", first.Port(), &error));
+    EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
+
+// The program itself is started only where the tests can start programs.
+#ifndef _WIN32
 TEST(SimServerTest, ProgramListensOnAPickedPortAndExplainsItself) {
     const std::string program = BuildDir() + "/padlink-sim";
     if (!std::filesystem::exists(program)) GTEST_SKIP() << "padlink-sim is not built";
@@ -120,79 +173,17 @@ TEST(SimServerTest, ProgramListensOnAPickedPortAndExplainsItself) {
                                &port) == 1;
         },
         5000));
-    const int fd = Connect(port);
-    ASSERT_GE(fd, 0);
+    const Socket fd = Connect(port);
+    ASSERT_NE(fd, kNoSocket);
     Send(fd, Command({'T'}));
     EXPECT_EQ(ReplyOf(fd, 4), kTypeReply);
-    ::close(fd);
+    CloseSocket(fd);
     sim.Signal(SIGTERM);
     int code = -1;
     ASSERT_TRUE(sim.WaitExit(5000, &code));
     EXPECT_EQ(code, 0);
 }
-
-TEST(SimOptionsTest, CommandLineSetsTheSensor) {
-    sim::SimProgramOptions o;
-    std::string error;
-    ASSERT_TRUE(sim::ParseSimArgs(
-        {"--family", "mira", "--version=3", "--screen", "1366x768", "--listen", "0.0.0.0:0",
-         "--drop", "5", "--garble=type,window", "--noise", "--grid", "5x4:6", "--stray-light"},
-        &o, &error))
-        << error;
-    EXPECT_EQ(o.sim.firmware.type, 0x21);
-    EXPECT_EQ(o.sim.firmware.version, 3);
-    EXPECT_EQ(o.sim.camera.screenW, 1366);
-    EXPECT_EQ(o.host, "0.0.0.0");
-    EXPECT_EQ(o.port, 0);
-    EXPECT_EQ(o.sim.firmware.dropEvery, 5);
-    EXPECT_EQ(o.sim.firmware.garble, sim::kGarbleType | sim::kGarbleWindow);
-    EXPECT_GT(o.sim.noise, 0.0);
-    EXPECT_EQ(o.sim.grid.cols, 5);
-    EXPECT_EQ(o.sim.grid.sideSpace, 6);
-    EXPECT_TRUE(o.sim.strayLight);
-
-    for (std::vector<std::string> bad : {std::vector<std::string>{"--type", "0x100"},
-                                         {"--listen", "nowhere"},
-                                         {"--screen", "big"},
-                                         {"--garble=colour"},
-                                         {"--frobnicate"},
-                                         {"--script"}}) {
-        sim::SimProgramOptions ignored;
-        EXPECT_FALSE(sim::ParseSimArgs(bad, &ignored, &error)) << bad[0];
-        EXPECT_FALSE(error.empty());
-    }
-}
-
-TEST(SimFlashTest, FlashFileKeepsTheStoredRecordAcrossRestarts) {
-    const std::string path = MakeTempDir() + "/flash.bin";
-    sim::SimOptions options;
-    options.flashFile = path;
-    options.firmware.runAtPowerUp = false;
-    std::vector<uint8_t> record(256, 0x6F);
-    record[0] = 3;
-    record[2] = 13;
-    unsigned sum = 0x63;
-    for (int i = 0; i < 255; ++i) sum += record[i];
-    record[255] = static_cast<uint8_t>(sum);
-    {
-        sim::SimulatedSensor sensor(options);
-        std::string error;
-        ASSERT_TRUE(sensor.LoadFlash(&error)) << error;
-        SendCommand(sensor, {'v'});
-        SendCommand(sensor, record);
-    }
-    sim::SimulatedSensor restarted(options);
-    std::string error;
-    ASSERT_TRUE(restarted.LoadFlash(&error)) << error;
-    const auto stored = restarted.Device().FlashContents().record;
-    EXPECT_EQ(std::vector<uint8_t>(stored.begin(), stored.end()), record);
-
-    WriteFileText(path, "short");
-    sim::SimulatedSensor broken(options);
-    EXPECT_FALSE(broken.LoadFlash(&error));
-}
+#endif
 
 }  // namespace
 }  // namespace padlink::test
-
-#endif

@@ -56,7 +56,6 @@ class StartupTest : public DriverTest {
         exeDir_.Write("cam.dat", "35 00 18\n09 00 D0\n09 00 D0\n");
         plat().SetExecutableDir(exeDir_.Path().string());
         cwd_ = std::make_unique<ScopedWorkingDir>(workDir_.Path());
-        StandAlone = 0;
     }
     void TearDown() override {
         wire_.reset();
@@ -143,7 +142,7 @@ TEST_P(StoredRecordStartTest, InstallsTheRecordAndRuns) {
 
     EXPECT_EQ(states_, (std::vector<int32_t>{Connected, TypeChecked, Configured, Running}));
     EXPECT_EQ(Milestones(), c.milestones);
-    EXPECT_EQ(SystemRunning.load(), 1);
+    EXPECT_EQ(sys.SystemRunning.load(), 1);
     EXPECT_TRUE(firmware_->Running());
     EXPECT_FALSE(ChannelClaimed());
     EXPECT_EQ(log_.Count(Kind::RegisterWrite), c.cameraWrites);
@@ -151,15 +150,15 @@ TEST_P(StoredRecordStartTest, InstallsTheRecordAndRuns) {
     EXPECT_TRUE(HasDebug(c.downCal)) << c.downCal;
     // The E4 block is published, and the stored grid and points are the active calibration.
     EXPECT_EQ(share().DeviceCode, 0x5A);
-    EXPECT_EQ(DeviceCode.load(), 0x5A);
+    EXPECT_EQ(sys.DeviceCode.load(), 0x5A);
     EXPECT_EQ(share().EncBytes[0], 0x50);
     EXPECT_EQ(share().EncBytes[4], 0x4B);
     EXPECT_EQ(share().refNx, 4);
     EXPECT_EQ(share().refNy, 3);
     EXPECT_EQ(share().sideSpace, 5);
     sim::CalRecordBytes record = RecordForCamera();
-    EXPECT_DOUBLE_EQ(UlB[0], (record[3] + 256 * record[4]) / 65.0);
-    EXPECT_DOUBLE_EQ(VlB[11], (record[3 + 24 + 22] + 256 * record[3 + 24 + 23]) / 65.0);
+    EXPECT_DOUBLE_EQ(activeCal.UlB[0], (record[3] + 256 * record[4]) / 65.0);
+    EXPECT_DOUBLE_EQ(activeCal.VlB[11], (record[3 + 24 + 22] + 256 * record[3 + 24 + 23]) / 65.0);
 }
 
 const std::vector<std::string> kNormalStart = {
@@ -203,7 +202,7 @@ TEST_F(StartupTest, BlankSensorIsToldToBeCalibratedAndStillRuns) {
     EXPECT_EQ(share().refNx, 4);
     EXPECT_EQ(share().refNy, 3);
     EXPECT_EQ(share().sideSpace, 5);
-    EXPECT_EQ(SystemRunning.load(), 1);
+    EXPECT_EQ(sys.SystemRunning.load(), 1);
 }
 
 struct TrimCase {
@@ -231,12 +230,12 @@ TEST_P(TrimTest, TrimsOfTheE4BlockReachTheCamera) {
     Start();
 
     // Trims 0xFB, 0x00, 0x01 in bytes 10 to 12 give dG -4, dRow 2 and dCol 4.
-    EXPECT_EQ(dG, -4);
-    EXPECT_EQ(dRow, 2);
-    EXPECT_EQ(dCol, 4);
+    EXPECT_EQ(camTrims.dG, -4);
+    EXPECT_EQ(camTrims.dRow, 2);
+    EXPECT_EQ(camTrims.dCol, 4);
     EXPECT_TRUE(HasDebug("dG=0xfb=-4 / 2 / 4"));
     EXPECT_EQ(firmware_->Register(0x35), 0x18 - 4);
-    EXPECT_EQ(firmware_->Register(0x01), R_Start + 2);
+    EXPECT_EQ(firmware_->Register(0x01), hw.R_Start + 2);
     EXPECT_EQ(firmware_->Register(0x02), 0x20 + 4);
     EXPECT_EQ(firmware_->FlashContents().e4[10], 0xFB);
     EXPECT_EQ(log_.Count(Kind::E4Stored), c.written ? 1 : 0);
@@ -275,7 +274,7 @@ TEST_F(StartupTest, MiraSensorReadsNoE4ConfigAndDerivesNoTrims) {
     EXPECT_FALSE(HasDebug("No E4 file"));
     EXPECT_FALSE(HasDebug("ENC="));
     EXPECT_FALSE(HasDebug("dG="));
-    EXPECT_EQ(dG, 0);
+    EXPECT_EQ(camTrims.dG, 0);
     EXPECT_EQ(ShareLoad(share().DriverState), Running);
 }
 
@@ -283,7 +282,7 @@ TEST_F(StartupTest, MiraSensorReadsNoE4ConfigAndDerivesNoTrims) {
 constexpr const char* kConfigAsking = "3 5 1.34 1\n";
 
 TEST_F(StartupTest, StandAloneConfigRequestEndsStartUpConfiguredForTheNextReport) {
-    StandAlone = 1;
+    sys.StandAlone = 1;
     workDir_.Write("config.txt", kConfigAsking);
     Connect(CalibratedFlash());
 
@@ -292,7 +291,7 @@ TEST_F(StartupTest, StandAloneConfigRequestEndsStartUpConfiguredForTheNextReport
     EXPECT_EQ(states_, (std::vector<int32_t>{Connected, TypeChecked, Configured}));
     EXPECT_TRUE(HasDebug("refN=4,3, sideSpace=5, CalibF=1"));
     EXPECT_FALSE(HasDebug("DownCal="));
-    EXPECT_EQ(SystemRunning.load(), 0);
+    EXPECT_EQ(sys.SystemRunning.load(), 0);
     EXPECT_FALSE(ChannelClaimed());
     EXPECT_EQ(share().CalibF, 1);
 

@@ -4,12 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/report_dispatch.h"
-#include "core/report_count.h"
-#include "core/system_state.h"
-#include "device/camera_setup.h"
-#include "device/command_channel.h"
-
 namespace padlink::test {
 
 namespace {
@@ -18,14 +12,6 @@ RecordingPlatform* gExitPlat = nullptr;
 
 void DriverTest::SetUp() {
     RecordingTest::SetUp();
-    ResetChannel();
-    ReleaseChannel();
-    IdleTicks = 0;
-    SystemRunning = 0;
-    DeviceCode = 0;
-    ReportCount = 0;
-    for (uint8_t& b : HeaderBytes) b = 0;
-    dG = dRow = dCol = 0;
     gExitPlat = plat_.get();
     plat().SetExitHandler(ReportAndExit);
 }

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "settings/hw_settings.h"
+#include "app/driver_state.h"
 
 namespace padlink::test {
 
@@ -13,7 +13,7 @@ void RecordingTest::SetUp() {
     share_ = std::make_unique<ShareBlock>();
     std::memset(share_.get(), 0, sizeof(ShareBlock));
     lpShare = share_.get();
-    ResetHwSettings();
+    ResetDriverState();
 }
 
 void RecordingTest::TearDown() {

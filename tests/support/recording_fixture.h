@@ -1,4 +1,5 @@
-// A test fixture that installs a fresh recording backend and a zeroed shared block.
+// A test fixture that installs a fresh recording backend and a zeroed shared block, with the
+// driver's state back at its start.
 #pragma once
 
 #include <gtest/gtest.h>

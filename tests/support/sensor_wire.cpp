@@ -16,8 +16,8 @@ constexpr uint16_t kProduct = 0x3C4D;
 
 SensorWire::SensorWire(RecordingPlatform& plat, sim::SimSensor& sensor, CPadlinkDlg& dialog)
     : plat_(plat), sensor_(sensor) {
-    vendorID = kVendor;
-    productID = kProduct;
+    hw.vendorID = kVendor;
+    hw.productID = kProduct;
     plat_.AddHidDevice({"sim-sensor", kVendor, kProduct}, this);
     OpenSensor(SensorReportSink, &dialog);
     UiHandlers ui;

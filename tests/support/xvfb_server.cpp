@@ -6,11 +6,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace padlink::test {
 
@@ -30,36 +34,45 @@ int ReadDisplayNumber(int fd) {
     return text.empty() ? -1 : std::atoi(text.c_str());
 }
 
+// Starts Xvfb quiet, writing its display number on `displayFd`; its pid, or -1. A spawn rather
+// than a fork: the tests that start a server may already run threads.
+pid_t SpawnXvfb(int width, int height, int displayFd) {
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::vector<std::string> words = {
+        "Xvfb", "-displayfd", std::to_string(displayFd), "-screen", "0", screen, "-nolisten", "tcp",
+        "-br",  "-noreset"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
+}
+
 }  // namespace
 
-bool XvfbServer::Start(const char* geometry) {
+bool XvfbServer::Start(int width, int height) {
     Stop();
     int fds[2];
     if (pipe(fds) != 0) return false;
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        close(fds[0]);
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry, "-nolisten",
-               "tcp", "-br", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+    const pid_t pid = SpawnXvfb(width, height, fds[1]);
     close(fds[1]);
-    int number = ReadDisplayNumber(fds[0]);
+    const int number = pid > 0 ? ReadDisplayNumber(fds[0]) : -1;
     close(fds[0]);
+    if (pid <= 0) return false;
     pid_ = pid;
     if (number < 0) {
         Stop();
         return false;
     }
-    name_ = ":" + std::to_string(number);
-    setenv("DISPLAY", name_.c_str(), 1);
+    display_ = ":" + std::to_string(number);
+    setenv("DISPLAY", display_.c_str(), 1);
     return true;
 }
 
@@ -68,7 +81,7 @@ void XvfbServer::Stop() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
-    name_.clear();
+    display_.clear();
 }
 
 }  // namespace padlink::test

@@ -1,17 +1,16 @@
 // Packing and unpacking of the calibration record.
 #include "calibration/tables/cal_record.h"
 
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "calibration/tables/reference_grid.h"
+#include "core/byte_line.h"
+#include "core/debug_print.h"
 #include "core/share_block.h"
 #include "platform/platform.h"
 
 namespace padlink {
-
-double UlB[kMaxCalPoints] = {};
-double VlB[kMaxCalPoints] = {};
 
 namespace {
 
@@ -45,12 +44,11 @@ bool GridFitsRecord(int columns, int rows) {
 }
 
 // One debug line: "<channel> Ul:" (or Vl) followed by every value.
-void DebugValues(char channel, const char* name, const double* values, int count) {
-    char line[16 + kMaxCalPoints * 24];
-    int used = std::snprintf(line, sizeof line, "%c %s:", channel, name);
-    for (int k = 0; k < count && used > 0 && used < static_cast<int>(sizeof line); ++k)
-        used += std::snprintf(line + used, sizeof line - used, "%5.2f ", values[k]);
-    Plat().DebugOut(line);
+void DebugChannelValues(char channel, const char* name, const double* values, int count) {
+    std::string title = {channel, ' '};
+    title += name;
+    title += ':';
+    DebugValues(title.c_str(), values, count);
 }
 
 }  // namespace
@@ -77,10 +75,8 @@ int UnpackCalRecord(const uint8_t record[kCalRecordBytes], char channel) {
     ShareStore(lpShare->refNx, columns);
     ShareStore(lpShare->refNy, rows);
 
-    char line[128];
-    std::snprintf(line, sizeof line, " channel %c   RefNxB=%d, RefNyB=%d, sideSpace=%d, dispT=%f",
-                  channel, columns, rows, ShareLoad(lpShare->sideSpace), dispT);
-    Plat().DebugOut(line);
+    DebugPrintf(" channel %c   RefNxB=%d, RefNyB=%d, sideSpace=%d, dispT=%f", channel, columns,
+                rows, ShareLoad(lpShare->sideSpace), dispT);
 
     if (!GridFitsRecord(columns, rows)) {
         Plat().DebugOut("refN error!\n");
@@ -95,15 +91,15 @@ int UnpackCalRecord(const uint8_t record[kCalRecordBytes], char channel) {
     double v[kMaxCalPoints];
     GetValues(record + kPointsStart, n, u);
     GetValues(record + kPointsStart + 2 * n, n, v);
-    DebugValues(channel, "Ul", u, n);
-    DebugValues(channel, "Vl", v, n);
+    DebugChannelValues(channel, "Ul", u, n);
+    DebugChannelValues(channel, "Vl", v, n);
 
     for (int k = 0; k < n; ++k) {
-        UlB[k] = u[k];
-        VlB[k] = v[k];
+        activeCal.UlB[k] = u[k];
+        activeCal.VlB[k] = v[k];
     }
-    refNx = columns;
-    refNy = rows;
+    grid.refNx = columns;
+    grid.refNy = rows;
     return 1;
 }
 

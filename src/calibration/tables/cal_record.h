@@ -14,9 +14,16 @@ inline constexpr int kFallbackRefNx = 4;
 inline constexpr int kFallbackRefNy = 3;
 inline constexpr int kFallbackSideSpace = 5;
 
-// Sensor u and v of each reference point, row-major (point k = row * refNx + column).
-extern double UlB[kMaxCalPoints];
-extern double VlB[kMaxCalPoints];
+// The active calibration: sensor u and v of each reference point, row-major (point k = row *
+// refNx + column).
+struct ActiveCalibration {
+    double UlB[kMaxCalPoints] = {};
+    double VlB[kMaxCalPoints] = {};
+
+    // Back to no calibration, as at process start.
+    void Reset() { *this = ActiveCalibration{}; }
+};
+inline ActiveCalibration activeCal;
 
 // Writes a complete record (fill 0x6F, grid bytes, u then v values) into `out`.
 void PackCalRecord(int columns, int rows, int sideSpace, const double* u, const double* v,

@@ -23,16 +23,16 @@ BlendPlan gPlanDown[kFwdH];
 
 void MakeDownPlans() {
     for (int b = 0; b < kFwdH; ++b)
-        gPlanDown[b] = MakeBlendPlan(MapWork.nodeY, MapWork.ny, b - kFwdMargin);
+        gPlanDown[b] = MakeBlendPlan(tables.MapWork.nodeY, tables.MapWork.ny, b - kFwdMargin);
 }
 
 // The interpolation down the rows for positions a0 to a1 - 1 of every row, into the tables.
 void FillDown(int a0, int a1, const double (*row)[kFwdW], double (*fwd)[kFwdH]) {
     const double* values[kMaxRefN];
-    for (int i = 0; i < MapWork.ny; ++i) values[i] = row[i] + a0;
+    for (int i = 0; i < tables.MapWork.ny; ++i) values[i] = row[i] + a0;
     double q[kBlockA];
     for (int b = 0; b < kFwdH; ++b) {
-        EvalBlendPlanRun(gPlanDown[b], values, MapWork.ny, a1 - a0, q);
+        EvalBlendPlanRun(gPlanDown[b], values, tables.MapWork.ny, a1 - a0, q);
         for (int a = a0; a < a1; ++a) fwd[a][b] = q[a - a0];
     }
 }
@@ -40,22 +40,22 @@ void FillDown(int a0, int a1, const double (*row)[kFwdW], double (*fwd)[kFwdH]) 
 // The interpolation across the columns at a, along every b, made into the mean with the one down
 // the rows that the table already holds.
 void FillAcross(int a, const double (*col)[kFwdH], double (*fwd)[kFwdH]) {
-    BlendPlan across = MakeBlendPlan(MapWork.nodeX, MapWork.nx, a - kFwdMargin);
+    BlendPlan across = MakeBlendPlan(tables.MapWork.nodeX, tables.MapWork.nx, a - kFwdMargin);
     const double* values[kMaxRefN];
-    for (int j = 0; j < MapWork.nx; ++j) values[j] = col[j];
+    for (int j = 0; j < tables.MapWork.nx; ++j) values[j] = col[j];
     double p[kFwdH];
-    EvalBlendPlanRun(across, values, MapWork.nx, kFwdH, p);
+    EvalBlendPlanRun(across, values, tables.MapWork.nx, kFwdH, p);
     for (int b = 0; b < kFwdH; ++b) fwd[a][b] = (p[b] + fwd[a][b]) * 0.5;
 }
 
 void FillColumns(int begin, int end) {
     for (int a0 = begin; a0 < end; a0 += kBlockA) {
         int a1 = a0 + kBlockA < end ? a0 + kBlockA : end;
-        FillDown(a0, a1, RowU, FwdU);
-        FillDown(a0, a1, RowV, FwdV);
+        FillDown(a0, a1, tables.RowU, tables.FwdU);
+        FillDown(a0, a1, tables.RowV, tables.FwdV);
         for (int a = a0; a < a1; ++a) {
-            FillAcross(a, ColU, FwdU);
-            FillAcross(a, ColV, FwdV);
+            FillAcross(a, tables.ColU, tables.FwdU);
+            FillAcross(a, tables.ColV, tables.FwdV);
         }
     }
 }

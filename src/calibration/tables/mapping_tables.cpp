@@ -3,25 +3,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "calibration/tables/interpolation.h"
 #include "platform/platform.h"
 
 namespace padlink {
 
-double RowU[kMaxRefN][kFwdW] = {};
-double RowV[kMaxRefN][kFwdW] = {};
-double ColU[kMaxRefN][kFwdH] = {};
-double ColV[kMaxRefN][kFwdH] = {};
-double FwdU[kFwdW][kFwdH] = {};
-double FwdV[kFwdW][kFwdH] = {};
-double GridU[kMaxNodes] = {};
-double GridV[kMaxNodes] = {};
-double StageX[kMaxNodes][kMaxNodes] = {};
-double StageY[kMaxNodes][kMaxNodes] = {};
-double MapX[kMaxNodes][kMaxNodes] = {};
-double MapY[kMaxNodes][kMaxNodes] = {};
-MapWorkingSet MapWork;
+MappingTables tables;
+
+void MappingTables::Reset() {
+    // Plain numbers only, for which all bits zero is the value zero.
+    static_assert(std::is_trivially_copyable_v<MappingTables>);
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+}
 
 namespace {
 
@@ -41,84 +36,88 @@ double ForwardModel(const double (*col)[kFwdH], const double (*row)[kFwdW], doub
     int a = ForwardIndex(x, kFwdW);
     int b = ForwardIndex(y, kFwdH);
     double across[kMaxRefN];
-    for (int j = 0; j < MapWork.nx; ++j) across[j] = col[j][b];
-    double p = BlendInterp(MapWork.nodeX, across, MapWork.nx, x);
+    for (int j = 0; j < tables.MapWork.nx; ++j) across[j] = col[j][b];
+    double p = BlendInterp(tables.MapWork.nodeX, across, tables.MapWork.nx, x);
     double down[kMaxRefN];
-    for (int i = 0; i < MapWork.ny; ++i) down[i] = row[i][a];
-    double q = BlendInterp(MapWork.nodeY, down, MapWork.ny, y);
+    for (int i = 0; i < tables.MapWork.ny; ++i) down[i] = row[i][a];
+    double q = BlendInterp(tables.MapWork.nodeY, down, tables.MapWork.ny, y);
     return (p + q) * 0.5;
 }
 
 void BuildRowProfile(const double* points, double (*row)[kFwdW]) {
-    for (int i = 0; i < MapWork.ny; ++i) {
-        const double* values = points + i * MapWork.nx;
+    for (int i = 0; i < tables.MapWork.ny; ++i) {
+        const double* values = points + i * tables.MapWork.nx;
         for (int a = 0; a < kFwdW; ++a)
-            row[i][a] = BlendInterp(MapWork.nodeX, values, MapWork.nx, a - kFwdMargin);
+            row[i][a] =
+                BlendInterp(tables.MapWork.nodeX, values, tables.MapWork.nx, a - kFwdMargin);
     }
 }
 
 void BuildColumnProfile(const double* points, double (*col)[kFwdH]) {
-    for (int j = 0; j < MapWork.nx; ++j) {
+    for (int j = 0; j < tables.MapWork.nx; ++j) {
         double values[kMaxRefN];
-        for (int i = 0; i < MapWork.ny; ++i) values[i] = points[i * MapWork.nx + j];
+        for (int i = 0; i < tables.MapWork.ny; ++i) values[i] = points[i * tables.MapWork.nx + j];
         for (int b = 0; b < kFwdH; ++b)
-            col[j][b] = BlendInterp(MapWork.nodeY, values, MapWork.ny, b - kFwdMargin);
+            col[j][b] =
+                BlendInterp(tables.MapWork.nodeY, values, tables.MapWork.ny, b - kFwdMargin);
     }
 }
 
 }  // namespace
 
 int TableNodesU() {
-    return ClampInt(NodesU, 0, kMaxNodes);
+    return ClampInt(geometry.NodesU, 0, kMaxNodes);
 }
 int TableNodesV() {
-    return ClampInt(NodesV, 0, kMaxNodes);
+    return ClampInt(geometry.NodesV, 0, kMaxNodes);
 }
 
 double ForwardU(double x, double y) {
-    return ForwardModel(ColU, RowU, x, y);
+    return ForwardModel(tables.ColU, tables.RowU, x, y);
 }
 double ForwardV(double x, double y) {
-    return ForwardModel(ColV, RowV, x, y);
+    return ForwardModel(tables.ColV, tables.RowV, x, y);
 }
 
 void CopyWorkingSet() {
     MapWorkingSet work;
-    work.nx = ClampInt(refNx, 0, kMaxRefN);
-    work.ny = ClampInt(refNy, 0, kMaxRefN);
+    work.nx = ClampInt(grid.refNx, 0, kMaxRefN);
+    work.ny = ClampInt(grid.refNy, 0, kMaxRefN);
     for (int i = 0; i < kMaxRefN; ++i) {
-        work.nodeX[i] = RefUnitX[i];
-        work.nodeY[i] = RefUnitY[i];
+        work.nodeX[i] = grid.RefUnitX[i];
+        work.nodeY[i] = grid.RefUnitY[i];
     }
     // A grid of more points than the calibration holds reads zeros for the missing ones.
     int points = work.nx * work.ny < kMaxCalPoints ? work.nx * work.ny : kMaxCalPoints;
     for (int k = 0; k < points; ++k) {
-        work.u[k] = UlB[k];
-        work.v[k] = VlB[k];
+        work.u[k] = activeCal.UlB[k];
+        work.v[k] = activeCal.VlB[k];
     }
-    MapWork = work;
+    tables.MapWork = work;
 
     long long u = 0;
-    for (int i = 0; i < TableNodesU(); ++i, u += CellU) GridU[i] = static_cast<double>(u);
+    for (int i = 0; i < TableNodesU(); ++i, u += geometry.CellU)
+        tables.GridU[i] = static_cast<double>(u);
     long long v = 0;
-    for (int j = 0; j < TableNodesV(); ++j, v += CellV) GridV[j] = static_cast<double>(v);
+    for (int j = 0; j < TableNodesV(); ++j, v += geometry.CellV)
+        tables.GridV[j] = static_cast<double>(v);
 }
 
 void BuildRowProfiles() {
-    BuildRowProfile(MapWork.u, RowU);
-    BuildRowProfile(MapWork.v, RowV);
+    BuildRowProfile(tables.MapWork.u, tables.RowU);
+    BuildRowProfile(tables.MapWork.v, tables.RowV);
 }
 
 void BuildColumnProfiles() {
-    BuildColumnProfile(MapWork.u, ColU);
-    BuildColumnProfile(MapWork.v, ColV);
+    BuildColumnProfile(tables.MapWork.u, tables.ColU);
+    BuildColumnProfile(tables.MapWork.v, tables.ColV);
 }
 
 void MakeMapsLive() {
     int nodesV = TableNodesV();
     for (int i = 0; i < TableNodesU(); ++i) {
-        std::memcpy(MapX[i], StageX[i], nodesV * sizeof(double));
-        std::memcpy(MapY[i], StageY[i], nodesV * sizeof(double));
+        std::memcpy(tables.MapX[i], tables.StageX[i], nodesV * sizeof(double));
+        std::memcpy(tables.MapY[i], tables.StageY[i], nodesV * sizeof(double));
     }
 }
 

@@ -13,19 +13,6 @@ inline constexpr int kFwdMargin = 30;
 inline constexpr int kFwdW = 1024 + 2 * kFwdMargin;  // 1084
 inline constexpr int kFwdH = 768 + 2 * kFwdMargin;   // 828
 
-extern double RowU[kMaxRefN][kFwdW];  // [i][a]: u along reference row i
-extern double RowV[kMaxRefN][kFwdW];
-extern double ColU[kMaxRefN][kFwdH];  // [j][b]: u along reference column j
-extern double ColV[kMaxRefN][kFwdH];
-extern double FwdU[kFwdW][kFwdH];  // [a][b]: predicted sensor u of screen point (a - 30, b - 30)
-extern double FwdV[kFwdW][kFwdH];
-extern double GridU[kMaxNodes];  // [i] = i * CellU
-extern double GridV[kMaxNodes];
-extern double StageX[kMaxNodes][kMaxNodes];  // the inversion before it is made live
-extern double StageY[kMaxNodes][kMaxNodes];
-extern double MapX[kMaxNodes][kMaxNodes];  // [i][j]: screen x of sensor node (i CellU, j CellV)
-extern double MapY[kMaxNodes][kMaxNodes];
-
 // The calibration the build interpolates from, copied at its start: the forward model keeps
 // answering for that calibration until the next build.
 struct MapWorkingSet {
@@ -36,7 +23,27 @@ struct MapWorkingSet {
     double u[kMaxRefN * kMaxRefN] = {};
     double v[kMaxRefN * kMaxRefN] = {};
 };
-extern MapWorkingSet MapWork;
+
+struct MappingTables {
+    double RowU[kMaxRefN][kFwdW];  // [i][a]: u along reference row i
+    double RowV[kMaxRefN][kFwdW];
+    double ColU[kMaxRefN][kFwdH];  // [j][b]: u along reference column j
+    double ColV[kMaxRefN][kFwdH];
+    double FwdU[kFwdW][kFwdH];  // [a][b]: predicted sensor u of screen point (a - 30, b - 30)
+    double FwdV[kFwdW][kFwdH];
+    double GridU[kMaxNodes];  // [i] = i * CellU
+    double GridV[kMaxNodes];
+    double StageX[kMaxNodes][kMaxNodes];  // the inversion before it is made live
+    double StageY[kMaxNodes][kMaxNodes];
+    double MapX[kMaxNodes][kMaxNodes];  // [i][j]: screen x of sensor node (i CellU, j CellV)
+    double MapY[kMaxNodes][kMaxNodes];
+    MapWorkingSet MapWork;
+
+    // Back to all zeros, as at process start; in place, the tables being tens of megabytes.
+    void Reset();
+};
+// Process-wide: the reader maps through MapX, MapY while the worker threads build the rest.
+extern MappingTables tables;
 
 // The forward model at a whole-number screen position in reference units; valid after a build.
 double ForwardU(double x, double y);

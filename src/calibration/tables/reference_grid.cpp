@@ -1,9 +1,8 @@
 // Laying out the reference grid over the screen, with the screen scales and limits.
 #include "calibration/tables/reference_grid.h"
 
-#include <cstdio>
-
 #include "calibration/tables/cal_record.h"
+#include "core/debug_print.h"
 #include "core/share_block.h"
 #include "platform/platform.h"
 #include "settings/hw_settings.h"
@@ -33,45 +32,41 @@ void LayOutUnits(double extent, int count, int sideSpace, double* out) {
 }  // namespace
 
 void CalcRefXY() {
-    char line[160];
     int shareNx = ShareLoad(lpShare->refNx);
     int shareNy = ShareLoad(lpShare->refNy);
-    std::snprintf(line, sizeof line, "CalcRefXY: Ny=%d, Nx=%d", shareNy, shareNx);
-    Plat().DebugOut(line);
+    DebugPrintf("CalcRefXY: Ny=%d, Nx=%d", shareNy, shareNx);
 
-    refNx = shareNx > kMaxRefN ? kMaxRefN : shareNx;
-    refNy = shareNy > kMaxRefN ? kMaxRefN : shareNy;
+    grid.refNx = shareNx > kMaxRefN ? kMaxRefN : shareNx;
+    grid.refNy = shareNy > kMaxRefN ? kMaxRefN : shareNy;
     int sideSpace = ShareLoad(lpShare->sideSpace);
     // The layout divides by sideSpace and by one less than the number of columns and rows.
-    if (sideSpace <= 0 || refNx < 2 || refNy < 2) {
-        std::snprintf(line, sizeof line,
-                      "CalcRefXY: cannot lay out Nx=%d, Ny=%d, sideSpace=%d; using %d x %d, "
-                      "sideSpace=%d",
-                      refNx, refNy, sideSpace, kFallbackRefNx, kFallbackRefNy, kFallbackSideSpace);
-        Plat().DebugOut(line);
-        refNx = kFallbackRefNx;
-        refNy = kFallbackRefNy;
+    if (sideSpace <= 0 || grid.refNx < 2 || grid.refNy < 2) {
+        DebugPrintf(
+            "CalcRefXY: cannot lay out Nx=%d, Ny=%d, sideSpace=%d; using %d x %d, "
+            "sideSpace=%d",
+            grid.refNx, grid.refNy, sideSpace, kFallbackRefNx, kFallbackRefNy, kFallbackSideSpace);
+        grid.refNx = kFallbackRefNx;
+        grid.refNy = kFallbackRefNy;
         sideSpace = kFallbackSideSpace;
     }
 
-    Plat().ScreenSize(&scrX, &scrY);
-    RefScaleX = scrX * 0.0009765625;
-    RefScaleY = scrY / kRefHeight;
-    AbsScaleX = 65535.0 / scrX;
-    AbsScaleY = 65535.0 / scrY;
+    Plat().ScreenSize(&grid.scrX, &grid.scrY);
+    grid.RefScaleX = grid.scrX * 0.0009765625;
+    grid.RefScaleY = grid.scrY / kRefHeight;
+    grid.AbsScaleX = 65535.0 / grid.scrX;
+    grid.AbsScaleY = 65535.0 / grid.scrY;
 
-    LayOutPixels(scrX, refNx, sideSpace, RefPixX);
-    LayOutPixels(scrY, refNy, sideSpace, RefPixY);
-    std::snprintf(line, sizeof line, "scrX=%d scrY=%d, sideSpace=%d -2\n", scrX, scrY, sideSpace);
-    Plat().DebugOut(line);
+    LayOutPixels(grid.scrX, grid.refNx, sideSpace, grid.RefPixX);
+    LayOutPixels(grid.scrY, grid.refNy, sideSpace, grid.RefPixY);
+    DebugPrintf("scrX=%d scrY=%d, sideSpace=%d -2\n", grid.scrX, grid.scrY, sideSpace);
 
-    LayOutUnits(kRefWidth, refNx, sideSpace, RefUnitX);
-    LayOutUnits(kRefHeight, refNy, sideSpace, RefUnitY);
+    LayOutUnits(kRefWidth, grid.refNx, sideSpace, grid.RefUnitX);
+    LayOutUnits(kRefHeight, grid.refNy, sideSpace, grid.RefUnitY);
 
-    LimitLoX = -static_cast<double>(spX);
-    LimitHiX = scrX + static_cast<double>(spX);
-    LimitLoY = -static_cast<double>(spY);
-    LimitHiY = scrY + static_cast<double>(spY);
+    grid.LimitLoX = -static_cast<double>(hw.spX);
+    grid.LimitHiX = grid.scrX + static_cast<double>(hw.spX);
+    grid.LimitLoY = -static_cast<double>(hw.spY);
+    grid.LimitHiY = grid.scrY + static_cast<double>(hw.spY);
 }
 
 }  // namespace padlink

@@ -5,22 +5,29 @@ namespace padlink {
 
 inline constexpr int kMaxRefN = 8;
 
-extern int refNx;  // active grid, clamped to at most 8
-extern int refNy;
-extern int scrX;
-extern int scrY;
-extern double RefScaleX;
-extern double RefScaleY;
-extern double AbsScaleX;
-extern double AbsScaleY;
-extern int RefPixX[kMaxRefN];
-extern int RefPixY[kMaxRefN];
-extern double RefUnitX[kMaxRefN];
-extern double RefUnitY[kMaxRefN];
-extern double LimitLoX;
-extern double LimitHiX;
-extern double LimitLoY;
-extern double LimitHiY;
+// The grid of targets laid over the screen, with the screen's size, scales and limits.
+struct ReferenceGrid {
+    int refNx = 0;  // active grid, clamped to at most 8
+    int refNy = 0;
+    int scrX = 0;
+    int scrY = 0;
+    double RefScaleX = 0.0;
+    double RefScaleY = 0.0;
+    double AbsScaleX = 0.0;
+    double AbsScaleY = 0.0;
+    int RefPixX[kMaxRefN] = {};
+    int RefPixY[kMaxRefN] = {};
+    double RefUnitX[kMaxRefN] = {};
+    double RefUnitY[kMaxRefN] = {};
+    double LimitLoX = 0.0;
+    double LimitHiX = 0.0;
+    double LimitLoY = 0.0;
+    double LimitHiY = 0.0;
+
+    // Back to no grid and no screen, as at process start.
+    void Reset() { *this = ReferenceGrid{}; }
+};
+inline ReferenceGrid grid;
 
 // Lays the grid of the shared block over the screen and derives the scales and limits.
 void CalcRefXY();

@@ -24,11 +24,11 @@ void InvertColumns(int begin, int end) {
     const int nodesV = TableNodesV();
     CoarseOrder order;
     for (int i = begin; i < end; ++i) {
-        OrderCoarse(GridU[i], order);
+        OrderCoarse(tables.GridU[i], order);
         for (int j = 0; j < nodesV; ++j) {
-            SearchBest best = Search(order, GridU[i], GridV[j]);
-            StageX[i][j] = best.a - kFwdMargin;
-            StageY[i][j] = best.b - kFwdMargin;
+            SearchBest best = Search(order, tables.GridU[i], tables.GridV[j]);
+            tables.StageX[i][j] = best.a - kFwdMargin;
+            tables.StageY[i][j] = best.b - kFwdMargin;
         }
     }
 }

@@ -17,7 +17,7 @@ void OrderCoarse(double u, CoarseOrder& order) {
     double low = std::numeric_limits<double>::infinity();
     double high = 0.0;
     for (int p = 0; p < kCoarseCount; ++p) {
-        du[p] = std::fabs(SearchCoarseU[p] - u);
+        du[p] = std::fabs(searchTables.SearchCoarseU[p] - u);
         // An infinite or not-a-number distance never beats the start distance: left out.
         if (!std::isfinite(du[p])) continue;
         if (du[p] < low) low = du[p];
@@ -51,7 +51,7 @@ void OrderCoarse(double u, CoarseOrder& order) {
         if (bucket[p] < 0) continue;
         int k = next[bucket[p]]++;
         order.du[k] = du[p];
-        order.v[k] = SearchCoarseV[p];
+        order.v[k] = searchTables.SearchCoarseV[p];
         order.index[k] = static_cast<short>(p);
         if (du[p] < order.bucketMinDu[bucket[p]]) order.bucketMinDu[bucket[p]] = du[p];
     }

@@ -48,7 +48,7 @@ void Sweep(int step, int reachB, int reachA, double u, double v, SearchBest& bes
     for (int b = std::max(0, best.b - reachB); b < std::min(kFwdH, best.b + reachB); b += step) {
         for (int a = std::max(0, best.a - reachA); a < std::min(kFwdW, best.a + reachA);
              a += step) {
-            double d = SearchDistance(FwdU[a][b], FwdV[a][b], u, v);
+            double d = SearchDistance(tables.FwdU[a][b], tables.FwdV[a][b], u, v);
             if (d < best.d) best = {a, b, d};
         }
     }
@@ -64,10 +64,10 @@ struct MiddleBest {
 // values add to that: the rounded sum of the two lower bounds is a lower bound of the distance.
 // The row begins where the row before it did, as a guess (`first`, updated).
 void MiddleRow(int r, int c, double u, double v, double dv, int& first, MiddleBest& best) {
-    const double* rowU = SearchMiddleU[r];
-    const double* rowV = SearchMiddleV[r];
-    const double* frontU = SearchMiddleFrontMaxU[r];
-    const double* restU = SearchMiddleRestMinU[r];
+    const double* rowU = searchTables.SearchMiddleU[r];
+    const double* rowV = searchTables.SearchMiddleV[r];
+    const double* frontU = searchTables.SearchMiddleFrontMaxU[r];
+    const double* restU = searchTables.SearchMiddleRestMinU[r];
     const int windowEnd = c + kMiddleSpan;
     int end = std::min(kMiddleCols, best.c + kMiddleReachCols);
     double smallest = best.d;
@@ -101,13 +101,13 @@ void MiddlePass(double u, double v, SearchBest& start) {
     const int firstRow = std::max(0, best.r - kMiddleReachRows);
     int c = std::max(0, best.c - kMiddleReachCols);
     // Each row's positions lie within the window from c unless one of them replaces the best.
-    const RowBounds* window = SearchMiddleWindow[c];
+    const RowBounds* window = searchTables.SearchMiddleWindow[c];
     int r = FirstNotRuledOut(firstRow, std::min(kMiddleRows, best.r + kMiddleReachRows),
                              [&](int k) { return AllBelowBy(window[k].frontMaxV, v, best.d); });
     int first = c;
     for (; r < std::min(kMiddleRows, best.r + kMiddleReachRows); ++r) {
         c = std::max(0, best.c - kMiddleReachCols);
-        window = SearchMiddleWindow[c];
+        window = searchTables.SearchMiddleWindow[c];
         if (AllAboveBy(window[r].restMinV, v, best.d)) break;
         const SearchBounds& bounds = window[r].row;
         if (bounds.LowerBound(u, v) >= best.d) continue;
@@ -121,15 +121,16 @@ void FinePass(double u, double v, SearchBest& best) {
     // Each row's positions lie within first to last unless one of them replaces the best, and so
     // within the blocks of these two.
     int first = std::max(0, best.a - kFineReachA);
-    const RowBounds* x = SearchFineBlock[first / kFineBlock];
-    const RowBounds* y = SearchFineBlock[(std::min(first + kFineSpan, kFwdW) - 1) / kFineBlock];
+    const RowBounds* x = searchTables.SearchFineBlock[first / kFineBlock];
+    const RowBounds* y =
+        searchTables.SearchFineBlock[(std::min(first + kFineSpan, kFwdW) - 1) / kFineBlock];
     int b = FirstNotRuledOut(
         std::max(0, best.b - kFineReachB), std::min(kFwdH, best.b + kFineReachB),
         [&](int k) { return AllBelowBy(std::max(x[k].frontMaxV, y[k].frontMaxV), v, best.d); });
     for (; b < std::min(kFwdH, best.b + kFineReachB); ++b) {
         first = std::max(0, best.a - kFineReachA);
-        x = SearchFineBlock[first / kFineBlock];
-        y = SearchFineBlock[(std::min(first + kFineSpan, kFwdW) - 1) / kFineBlock];
+        x = searchTables.SearchFineBlock[first / kFineBlock];
+        y = searchTables.SearchFineBlock[(std::min(first + kFineSpan, kFwdW) - 1) / kFineBlock];
         if (AllAboveBy(std::min(x[b].restMinV, y[b].restMinV), v, best.d)) return;
         SearchBounds row = x[b].row;
         row.Include(y[b].row);
@@ -138,7 +139,7 @@ void FinePass(double u, double v, SearchBest& best) {
         double smallest = best.d;
         int at = -1;
         for (int a = first; a < end; ++a) {
-            double d = SearchDistance(FwdU[a][b], FwdV[a][b], u, v);
+            double d = SearchDistance(tables.FwdU[a][b], tables.FwdV[a][b], u, v);
             if (d < smallest) {
                 smallest = d;
                 at = a;

@@ -2,22 +2,24 @@
 #include "calibration/tables/screen_search_tables.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "calibration/tables/screen_search.h"
 #include "calibration/tables/two_workers.h"
 
 namespace padlink {
 
-double SearchCoarseU[kCoarseCount];
-double SearchCoarseV[kCoarseCount];
-double SearchMiddleU[kMiddleRows][kMiddleCols];
-double SearchMiddleV[kMiddleRows][kMiddleCols];
-double SearchMiddleFrontMaxU[kMiddleRows][kMiddleCols];
-double SearchMiddleRestMinU[kMiddleRows][kMiddleCols];
-RowBounds SearchMiddleWindow[kMiddleCols][kMiddleRows];
-RowBounds SearchFineBlock[kFineBlocks][kFwdH];
+ScreenSearchTables searchTables;
 
 namespace {
+
+// Bounds of no positions, as a table holds them before its first build.
+constexpr RowBounds kNoBounds{SearchBounds{}, 0.0, 0.0};
+
+template <typename Numbers>
+void Zero(Numbers& numbers) {
+    std::memset(&numbers, 0, sizeof numbers);
+}
 
 // The front maxima and rest minima skip not-a-number entries, like the bounds.
 double Larger(double best, double u) {
@@ -30,25 +32,27 @@ double Smaller(double best, double u) {
 void BuildCoarse() {
     for (int r = 0; r < kCoarseRows; ++r) {
         for (int c = 0; c < kCoarseCols; ++c) {
-            SearchCoarseU[r * kCoarseCols + c] = FwdU[c * kCoarseStep][r * kCoarseStep];
-            SearchCoarseV[r * kCoarseCols + c] = FwdV[c * kCoarseStep][r * kCoarseStep];
+            searchTables.SearchCoarseU[r * kCoarseCols + c] =
+                tables.FwdU[c * kCoarseStep][r * kCoarseStep];
+            searchTables.SearchCoarseV[r * kCoarseCols + c] =
+                tables.FwdV[c * kCoarseStep][r * kCoarseStep];
         }
     }
 }
 
 void BuildMiddleRows(int begin, int end) {
     for (int r = begin; r < end; ++r) {
-        double* u = SearchMiddleU[r];
+        double* u = searchTables.SearchMiddleU[r];
         for (int c = 0; c < kMiddleCols; ++c) {
-            u[c] = FwdU[c * kMiddleStep][r * kMiddleStep];
-            SearchMiddleV[r][c] = FwdV[c * kMiddleStep][r * kMiddleStep];
+            u[c] = tables.FwdU[c * kMiddleStep][r * kMiddleStep];
+            searchTables.SearchMiddleV[r][c] = tables.FwdV[c * kMiddleStep][r * kMiddleStep];
         }
         double front = -std::numeric_limits<double>::infinity();
         for (int c = 0; c < kMiddleCols; ++c)
-            SearchMiddleFrontMaxU[r][c] = front = Larger(front, u[c]);
+            searchTables.SearchMiddleFrontMaxU[r][c] = front = Larger(front, u[c]);
         double rest = std::numeric_limits<double>::infinity();
         for (int c = kMiddleCols - 1; c >= 0; --c)
-            SearchMiddleRestMinU[r][c] = rest = Smaller(rest, u[c]);
+            searchTables.SearchMiddleRestMinU[r][c] = rest = Smaller(rest, u[c]);
     }
 }
 
@@ -66,26 +70,38 @@ void BuildMiddleWindows(int begin, int end) {
         for (int r = 0; r < kMiddleRows; ++r) {
             SearchBounds window;
             for (int k = c; k < c + kMiddleSpan && k < kMiddleCols; ++k)
-                window.Include(SearchMiddleU[r][k], SearchMiddleV[r][k]);
-            SearchMiddleWindow[c][r].row = window;
+                window.Include(searchTables.SearchMiddleU[r][k], searchTables.SearchMiddleV[r][k]);
+            searchTables.SearchMiddleWindow[c][r].row = window;
         }
-        FillFrontAndRest(SearchMiddleWindow[c], kMiddleRows);
+        FillFrontAndRest(searchTables.SearchMiddleWindow[c], kMiddleRows);
     }
 }
 
 // Blocks begin to end - 1, reading the forward tables along b where they are contiguous.
 void BuildFineBlocks(int begin, int end) {
     for (int k = begin; k < end; ++k) {
-        RowBounds* block = SearchFineBlock[k];
+        RowBounds* block = searchTables.SearchFineBlock[k];
         for (int b = 0; b < kFwdH; ++b) block[b].row = SearchBounds{};
         for (int a = k * kFineBlock; a < (k + 1) * kFineBlock && a < kFwdW; ++a) {
-            for (int b = 0; b < kFwdH; ++b) block[b].row.Include(FwdU[a][b], FwdV[a][b]);
+            for (int b = 0; b < kFwdH; ++b)
+                block[b].row.Include(tables.FwdU[a][b], tables.FwdV[a][b]);
         }
         FillFrontAndRest(block, kFwdH);
     }
 }
 
 }  // namespace
+
+void ScreenSearchTables::Reset() {
+    Zero(SearchCoarseU);
+    Zero(SearchCoarseV);
+    Zero(SearchMiddleU);
+    Zero(SearchMiddleV);
+    Zero(SearchMiddleFrontMaxU);
+    Zero(SearchMiddleRestMinU);
+    std::fill_n(&SearchMiddleWindow[0][0], kMiddleCols * kMiddleRows, kNoBounds);
+    std::fill_n(&SearchFineBlock[0][0], kFineBlocks * kFwdH, kNoBounds);
+}
 
 void BuildSearchTables() {
     BuildCoarse();

@@ -23,17 +23,6 @@ inline constexpr int kFineSpan = 2 * kFineReachA / kFineStep;
 inline constexpr int kFineBlock = 16;
 inline constexpr int kFineBlocks = (kFwdW + kFineBlock - 1) / kFineBlock;
 
-// [p]: the coarse position of pass-order index p = r * kCoarseCols + c.
-extern double SearchCoarseU[kCoarseCount];
-extern double SearchCoarseV[kCoarseCount];
-
-// [r][c]: the middle position (a = 5 c, b = 5 r).
-extern double SearchMiddleU[kMiddleRows][kMiddleCols];
-extern double SearchMiddleV[kMiddleRows][kMiddleCols];
-// [r][c]: the largest u of row r's positions 0 to c, and the smallest of positions c onwards.
-extern double SearchMiddleFrontMaxU[kMiddleRows][kMiddleCols];
-extern double SearchMiddleRestMinU[kMiddleRows][kMiddleCols];
-
 // The bounds of a set of positions in one row; the largest v of that set and of the same
 // positions in every earlier row, and the smallest v of the set and of the same positions in every
 // later row.
@@ -42,9 +31,28 @@ struct RowBounds {
     double frontMaxV;
     double restMinV;
 };
-// [c][r]: row r's middle positions c to c + kMiddleSpan - 1 (as far as the row goes).
-extern RowBounds SearchMiddleWindow[kMiddleCols][kMiddleRows];
-// [k][b]: positions a = 16 k to 16 k + 15 of row b of the forward tables.
-extern RowBounds SearchFineBlock[kFineBlocks][kFwdH];
+
+struct ScreenSearchTables {
+    // [p]: the coarse position of pass-order index p = r * kCoarseCols + c.
+    double SearchCoarseU[kCoarseCount];
+    double SearchCoarseV[kCoarseCount];
+
+    // [r][c]: the middle position (a = 5 c, b = 5 r).
+    double SearchMiddleU[kMiddleRows][kMiddleCols];
+    double SearchMiddleV[kMiddleRows][kMiddleCols];
+    // [r][c]: the largest u of row r's positions 0 to c, and the smallest of positions c onwards.
+    double SearchMiddleFrontMaxU[kMiddleRows][kMiddleCols];
+    double SearchMiddleRestMinU[kMiddleRows][kMiddleCols];
+
+    // [c][r]: row r's middle positions c to c + kMiddleSpan - 1 (as far as the row goes).
+    RowBounds SearchMiddleWindow[kMiddleCols][kMiddleRows];
+    // [k][b]: positions a = 16 k to 16 k + 15 of row b of the forward tables.
+    RowBounds SearchFineBlock[kFineBlocks][kFwdH];
+
+    // Back to the tables at process start (numbers zero, bounds empty), in place.
+    void Reset();
+};
+// Process-wide: built on both cores and read by every inverse search after a build.
+extern ScreenSearchTables searchTables;
 
 }  // namespace padlink

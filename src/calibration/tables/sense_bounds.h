@@ -5,8 +5,14 @@ namespace padlink {
 
 inline constexpr int kSenseColumns = 320;
 
-extern int SenseRowLow[kSenseColumns];
-extern int SenseRowHigh[kSenseColumns];
+struct SenseBounds {
+    int SenseRowLow[kSenseColumns] = {};
+    int SenseRowHigh[kSenseColumns] = {};
+
+    // Back to the table at process start, every column empty (see ResetSenseBounds to open them).
+    void Reset() { *this = SenseBounds{}; }
+};
+inline SenseBounds senseBounds;
 
 // The outline of the screen, one percent larger on every side, in reference units: x0 to x1 by
 // y0 to y1.

@@ -1,0 +1,44 @@
+// Resetting the driver's state, module by module from the bottom layer up.
+#include "app/driver_state.h"
+
+#include "app/report_dispatch.h"
+#include "calibration/tables/cal_record.h"
+#include "calibration/tables/mapping_tables.h"
+#include "calibration/tables/reference_grid.h"
+#include "calibration/tables/screen_search_tables.h"
+#include "calibration/tables/sense_bounds.h"
+#include "core/current_point.h"
+#include "core/report_count.h"
+#include "core/system_state.h"
+#include "device/camera_setup.h"
+#include "device/command_channel.h"
+#include "hid/sensor_link_state.h"
+#include "pointer/basic_pointer.h"
+#include "pointer/hold_pointer.h"
+#include "pointer/signk_pointer.h"
+#include "settings/hw_settings.h"
+#include "settings/product_def.h"
+
+namespace padlink {
+
+void ResetDriverState() {
+    sys.Reset();
+    current.Reset();
+    reportClock.Reset();
+    hw.Reset();
+    geometry.Reset();
+    link.Reset();
+    channel.Reset();
+    camTrims.Reset();
+    activeCal.Reset();
+    grid.Reset();
+    senseBounds.Reset();
+    tables.Reset();
+    searchTables.Reset();
+    ResetBasicPointer();
+    ResetHoldPointer();
+    ResetSignKPointer();
+    dispatch.Reset();
+}
+
+}  // namespace padlink

@@ -1,0 +1,119 @@
+// The report dispatch: calibration requests, running-mode report kinds, command-mode replies.
+#include "app/report_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "core/report_count.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
+#include "device/command_channel.h"
+#include "support/driver_fixture.h"
+
+namespace padlink::test {
+namespace {
+
+class DispatchTest : public DriverTest {
+  protected:
+    void SetUp() override {
+        DriverTest::SetUp();
+        sys.DeviceCode = 0x5A;
+    }
+    // Hands the dispatch one report; returns it as the dispatch left it.
+    std::vector<uint8_t> Feed(std::vector<uint8_t> report) {
+        dialog_.OnSensorReport(report.data());
+        return report;
+    }
+};
+
+TEST_F(DispatchTest, RunningReportKindsCountAndLinkAsTheyShould) {
+    sys.SystemRunning = 1;
+    // Count 0: only the device code is refreshed.
+    Feed({0, 0xFF, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(ShareLoad(share().DeviceCode), 0x5A);
+    EXPECT_EQ(reportClock.ReportCount, 0);
+    EXPECT_EQ(ShareLoad(share().LinkState), 0);
+
+    // A header, even with count 1, only keeps bytes 2 to 6.
+    EXPECT_EQ(Feed({0, 0xFE, 1, 2, 3, 4, 5, 1, 0})[7], 0);
+    EXPECT_EQ(std::vector<uint8_t>(dispatch.HeaderBytes, dispatch.HeaderBytes + 5),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(reportClock.ReportCount, 0);
+    EXPECT_EQ(ShareLoad(share().LinkState), 0);
+
+    // Two data reports on one header, then no light.
+    Feed({0, 9, 9, 9, 9, 9, 9, 6, 0});
+    Feed({0, 8, 8, 8, 8, 8, 8, 6, 0});
+    EXPECT_EQ(reportClock.ReportCount, 2);
+    EXPECT_EQ(ShareLoad(share().LinkState), 1);
+    EXPECT_EQ(dispatch.HeaderBytes[0], 1);
+    std::vector<uint8_t> noLight = Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(noLight[7], 0);
+    EXPECT_EQ(reportClock.ReportCount, 3);
+    EXPECT_EQ(channel.Buff_Count.load(), 0);  // nothing reaches the reply buffer while running
+}
+
+TEST_F(DispatchTest, CommandModeAppendsThePayloadBoundedToSixBytes) {
+    std::vector<uint8_t> report = Feed({0, 0xFE, 1, 2, 3, 4, 5, 2, 0});
+    EXPECT_EQ(report[7], 0);
+    Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
+    Feed({0, 10, 11, 12, 13, 14, 15, 200, 77});  // a count beyond the report
+    uint8_t buf[9] = {};
+    ASSERT_EQ(TakeReply(buf, 9), 9);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 9),
+              (std::vector<uint8_t>{0xFE, 1, 0xFF, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(ShareLoad(share().DeviceCode), 0x5A);
+    EXPECT_EQ(reportClock.ReportCount, 0);
+}
+
+TEST_F(DispatchTest, CalibrationRequestTakesTheNextReportEvenANullOne) {
+    Feed({0, 1, 2, 3, 4, 5, 6, 6, 0});  // reply bytes of an earlier worker
+    sys.SystemRunning = 1;
+    ShareStore(share().CalibF, 1);
+    plat().ClearEvents();
+    dialog_.OnSensorReport(nullptr);
+    EXPECT_EQ(sys.SystemRunning.load(), 0);
+    EXPECT_EQ(ShareLoad(share().DriverState), Calibrating);
+    EXPECT_EQ(ShareLoad(share().CalibF), 0);
+    EXPECT_EQ(channel.Buff_Count.load(), 0);
+    EXPECT_TRUE(ChannelClaimed());
+    EXPECT_EQ(plat().Events(), (std::vector<std::string>{
+                                   "debug Stop running",
+                                   "debug Calibrate a ------------------------\\n", "thread"}));
+}
+
+TEST_F(DispatchTest, RequestWaitsWhileAnotherWorkerOwnsTheChannel) {
+    ASSERT_TRUE(TryClaimChannel());  // the start-up sequence is talking to the sensor
+    ShareStore(share().CalibF, 1);
+    Feed({0, 0x41, 0x02, 0, 0, 0, 0, 2, 0});
+    EXPECT_EQ(ShareLoad(share().CalibF), 1);
+    EXPECT_EQ(channel.Buff_Count.load(), 2);  // handled as usual
+    EXPECT_TRUE(Only("thread").empty());
+
+    ReleaseChannel();
+    Feed({0, 0x41, 0x02, 0, 0, 0, 0, 2, 0});
+    EXPECT_EQ(ShareLoad(share().CalibF), 0);
+    EXPECT_EQ(Only("thread").size(), 1u);
+    EXPECT_EQ(channel.Buff_Count.load(), 0);  // the channel was emptied for the run
+
+    // A second request while that run owns the channel waits for it as well, and the first
+    // report after the run has given the channel back takes it.
+    ShareStore(share().CalibF, 1);
+    Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(Only("thread").size(), 1u);
+    EXPECT_EQ(ShareLoad(share().CalibF), 1);
+    ReleaseChannel();  // the end of the run
+    Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(Only("thread").size(), 2u);
+    EXPECT_EQ(ShareLoad(share().CalibF), 0);
+    EXPECT_EQ(ShareLoad(share().DriverState), Calibrating);
+    EXPECT_TRUE(ChannelClaimed());
+}
+
+TEST_F(DispatchTest, FailedReadEndsTheDriverThroughCancel) {
+    ShareStore(share().LinkState, 1);
+    EXPECT_EXIT(dialog_.OnSensorReport(nullptr), ::testing::ExitedWithCode(0),
+                "tone 300 300 on\n.*debug GlidexHID Exit\n.*exit 0\nDriverState=-1 ");
+}
+
+}  // namespace
+}  // namespace padlink::test

@@ -1,0 +1,442 @@
+// The built padlink against padlink-sim over TCP, in real time: every start and every end of the
+// driver, watched through its trace, its standard output and the one shared block "ScwMapFile".
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/share_block.h"
+#include "sim/simulated_sensor.h"
+#include "support/child_process.h"
+#include "support/stored_calibration.h"
+
+namespace padlink::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kRejectedText =
+    "Calibration data channel seems incorrect. \nPlease do Calibration or try to restart the "
+    "program...\n";
+
+// The settings that come with the sources.
+fs::path SourceSettings() {
+    return fs::path(PADLINK_SOURCE_DIR) / "packaging" / "settings";
+}
+
+// A local TCP port that nobody listens on (it was free a moment ago).
+std::string UnusedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return std::to_string(ntohs(addr.sin_port));
+}
+
+// The companion's section, created by this test before the driver starts and held (by the same
+// shared lock the driver takes) until the test ends.
+class CompanionSection {
+  public:
+    CompanionSection() {
+        fd_ = shm_open("/ScwMapFile", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ < 0 || ftruncate(fd_, kShareBlockSize) != 0 || flock(fd_, LOCK_SH) != 0) return;
+        void* view = mmap(nullptr, kShareBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (view != MAP_FAILED) block_ = static_cast<ShareBlock*>(view);
+    }
+    ~CompanionSection() {
+        if (block_ != nullptr) munmap(block_, kShareBlockSize);
+        if (fd_ >= 0) close(fd_);
+        shm_unlink("/ScwMapFile");
+    }
+    CompanionSection(const CompanionSection&) = delete;
+    CompanionSection& operator=(const CompanionSection&) = delete;
+
+    ShareBlock* Block() { return block_; }
+
+  private:
+    int fd_ = -1;
+    ShareBlock* block_ = nullptr;
+};
+
+class DriverProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // The block's name is the system's one: a driver of another test run must end first.
+        bool free = WaitFor(
+            [] {
+                RemoveStaleShareBlock();
+                return ReadShareBlockCopy().empty();
+            },
+            30000);
+        if (!free) GTEST_SKIP() << "/ScwMapFile stays in use by another process";
+        dir_ = MakeTempDir();
+        fs::create_directories(dir_ + "/cfg");
+        fs::create_directories(dir_ + "/run");
+        // Silent tones keep the tests short; the ids are those of the package.
+        std::string hw = ReadFileText((SourceSettings() / "HW.txt").string());
+        size_t beep = hw.find("BeepOn 1.0");
+        if (beep != std::string::npos) hw.replace(beep, 10, "BeepOn 0.0");
+        WriteFileText(dir_ + "/cfg/HW.txt", hw);
+        fs::copy_file(SourceSettings() / "cam.dat", dir_ + "/cfg/cam.dat");
+        env_ = {"XDG_RUNTIME_DIR=" + dir_ + "/run", "DISPLAY="};
+    }
+
+    void TearDown() override {
+        StopSampler();
+        if (blockFd_ >= 0) close(blockFd_);
+        for (auto* child : {driver_.get(), sim_.get()}) {
+            if (child == nullptr) continue;
+            child->Signal(SIGKILL);
+            child->WaitExit(5000, nullptr);
+        }
+        // Traces and outputs stay behind only when they may tell why a test failed.
+        if (!dir_.empty() && !HasFailure()) {
+            std::error_code ignored;
+            fs::remove_all(dir_, ignored);
+        }
+    }
+
+    // Starts padlink-sim on a free port with `args`; its port, empty when it did not listen.
+    std::string StartSim(std::vector<std::string> args) {
+        std::vector<std::string> argv = {BuildDir() + "/padlink-sim", "--listen", "127.0.0.1:0"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        sim_ = std::make_unique<ChildProcess>(argv, env_, dir_ + "/sim.out", dir_ + "/sim.err");
+        std::string port;
+        WaitFor(
+            [&] {
+                std::string first = ReadFileText(dir_ + "/sim.out");
+                size_t colon = first.rfind(':', first.find('\n'));
+                size_t end = first.find('\n');
+                if (colon == std::string::npos || end == std::string::npos) return false;
+                port = first.substr(colon + 1, end - colon - 1);
+                return true;
+            },
+            5000);
+        return port;
+    }
+
+    // Starts padlink against the sensor at `port`, its trace, output and errors named `name`.
+    std::unique_ptr<ChildProcess> StartDriver(const std::string& port,
+                                              const std::string& name = "driver") {
+        return std::make_unique<ChildProcess>(
+            std::vector<std::string>{BuildDir() + "/padlink", "--sensor", "tcp:127.0.0.1:" + port,
+                                     "--pointer", "none", "--trace", Path(name + ".trace"),
+                                     "--config-dir", dir_ + "/cfg"},
+            env_, Path(name + ".out"), Path(name + ".err"), dir_);
+    }
+
+    std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+    // The trace's events without their milliseconds, the report traffic left out.
+    std::vector<std::string> Trace(const std::string& name = "driver") {
+        std::vector<std::string> out;
+        for (const std::string& line : SplitLines(ReadFileText(Path(name + ".trace")))) {
+            std::string body = line.substr(line.find(' ') + 1);
+            if (body.rfind("hid-", 0) != 0) out.push_back(body);
+        }
+        return out;
+    }
+    std::vector<std::string> TraceOf(const std::string& kind) {
+        std::vector<std::string> out;
+        for (const std::string& event : Trace())
+            if (event.rfind(kind + " ", 0) == 0) out.push_back(event);
+        return out;
+    }
+    bool Traced(const std::string& event) {
+        std::vector<std::string> events = Trace();
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+    // The last `n` events of the trace.
+    std::vector<std::string> TraceTail(size_t n) {
+        std::vector<std::string> events = Trace();
+        if (events.size() > n) events.erase(events.begin(), events.end() - n);
+        return events;
+    }
+
+    // The block of this test's driver: opened once it exists and kept open, so that what the
+    // driver left there can still be read after it ended, whatever another test run does with
+    // the name meanwhile.
+    std::vector<uint8_t> BlockCopy() {
+        int fd = blockFd_.load();
+        if (fd < 0) {
+            int opened = shm_open("/ScwMapFile", O_RDONLY | O_CLOEXEC, 0);
+            if (opened < 0) return {};
+            fd = -1;
+            if (blockFd_.compare_exchange_strong(fd, opened)) {
+                fd = opened;
+            } else {
+                close(opened);  // the other thread was first
+            }
+        }
+        std::vector<uint8_t> block(kShareBlockSize, 0);
+        if (pread(fd, block.data(), block.size(), 0) != static_cast<ssize_t>(block.size()))
+            return {};
+        return block;
+    }
+
+    // DriverState as the block shows it, sampled every 2 ms: each value once, in order.
+    void StartSampler() {
+        sampling_ = true;
+        sampler_ = std::thread([this] {
+            while (sampling_) {
+                std::vector<uint8_t> block = BlockCopy();
+                int32_t state = ShareInt(block, offsetof(ShareBlock, DriverState));
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (!block.empty() && state != 0 &&
+                        (states_.empty() || states_.back() != state))
+                        states_.push_back(state);
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    void StopSampler() {
+        sampling_ = false;
+        if (sampler_.joinable()) sampler_.join();
+    }
+    std::vector<int32_t> States() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return states_;
+    }
+    bool WaitForState(int32_t state, int timeoutMs) {
+        return WaitFor(
+            [&] {
+                std::vector<int32_t> seen = States();
+                return std::find(seen.begin(), seen.end(), state) != seen.end();
+            },
+            timeoutMs);
+    }
+    int32_t BlockField(size_t offset) { return ShareInt(BlockCopy(), offset); }
+
+    // Waits for the driver's end; its exit code, or -1 when it did not end in time.
+    int WaitDriverExit(int timeoutMs) {
+        int code = -1;
+        return driver_->WaitExit(timeoutMs, &code) ? code : -1;
+    }
+
+    std::string dir_;
+    std::vector<std::string> env_;
+    std::unique_ptr<ChildProcess> sim_;
+    std::unique_ptr<ChildProcess> driver_;
+    std::atomic<int> blockFd_{-1};
+    std::thread sampler_;
+    std::atomic<bool> sampling_{false};
+    std::mutex mutex_;
+    std::vector<int32_t> states_;
+};
+
+constexpr size_t kDriverState = offsetof(ShareBlock, DriverState);
+constexpr size_t kLinkState = offsetof(ShareBlock, LinkState);
+constexpr size_t kCalibF = offsetof(ShareBlock, CalibF);
+
+TEST_F(DriverProgramTest, NoSensorEndsAtOnceWithTheLowTone) {
+    StartSampler();
+    driver_ = StartDriver(UnusedPort());
+    EXPECT_EQ(WaitDriverExit(10000), 0);
+
+    EXPECT_EQ(TraceTail(4),
+              (std::vector<std::string>{"debug vendorID=1209, productID=1", "tone 300 300 off",
+                                        "debug GlidexHID Exit", "exit 0"}));
+    EXPECT_FALSE(Traced("debug Connected!"));
+    EXPECT_EQ(BlockField(kDriverState), -1);
+    EXPECT_EQ(BlockField(kLinkState), -1);
+}
+
+struct FamilyCase {
+    const char* name;
+    const char* family;
+    int cameraWrites;
+    bool endBySigterm;  // else the server closes the connection
+};
+
+void PrintTo(const FamilyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A left-button event or an absolute move from the trace, the move as a fraction of the screen.
+struct MouseLine {
+    unsigned flags = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+std::vector<MouseLine> MouseLines(const std::vector<std::string>& events) {
+    std::vector<MouseLine> out;
+    for (const std::string& event : events) {
+        MouseLine m;
+        int dx = 0;
+        int dy = 0;
+        if (std::sscanf(event.c_str(), "mouse %x %d %d", &m.flags, &dx, &dy) != 3) continue;
+        m.x = dx / 65535.0;
+        m.y = dy / 65535.0;
+        out.push_back(m);
+    }
+    return out;
+}
+
+class StoredRecordProgramTest : public DriverProgramTest,
+                                public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(StoredRecordProgramTest, StartsRunsThePenAndEndsThroughCancel) {
+    const FamilyCase& c = GetParam();
+    std::string error;
+    ASSERT_TRUE(sim::WriteFlashFile(Path("flash.bin"), CalibratedFlash(), &error)) << error;
+    // The sensor runs for about half a second before it is held for start-up; the pen touches
+    // the middle of the 1920 x 1080 screen a second after it runs again, then drags.
+    WriteFileText(Path("pen.txt"), "lift 150\ntouch 960 540 20\ndrag 960 540 1300 700 40\n");
+    std::string port =
+        StartSim({"--family", c.family, "--flash", Path("flash.bin"), "--script", Path("pen.txt")});
+    ASSERT_FALSE(port.empty()) << ReadFileText(Path("sim.err"));
+    StartSampler();
+    driver_ = StartDriver(port);
+
+    ASSERT_TRUE(WaitFor([&] { return !TraceOf("mouse 0x0004").empty(); }, 30000))
+        << ReadFileText(Path("driver.err"));
+
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 3, 4, 9}));
+    EXPECT_EQ(TraceOf("tone"),
+              (std::vector<std::string>{"tone 300 800 on", "tone 800 200 off", "tone 800 200 off",
+                                        "tone 800 200 off", "tone 1000 100 off"}));
+    EXPECT_EQ(TraceOf("debug ->").size(), static_cast<size_t>(c.cameraWrites));
+    EXPECT_TRUE(Traced("stdout Channel ok\\n"));
+    EXPECT_EQ(ReadFileText(Path("driver.out")), "Channel ok\n");
+
+    // One press near where the pen touched, moves along the drag, one release near its end.
+    std::vector<MouseLine> mouse = MouseLines(Trace());
+    auto down = std::find_if(mouse.begin(), mouse.end(), [](auto& m) { return m.flags == 0x2; });
+    auto up = std::find_if(mouse.begin(), mouse.end(), [](auto& m) { return m.flags == 0x4; });
+    ASSERT_NE(down, mouse.end());
+    ASSERT_LT(down, up);
+    EXPECT_EQ(std::count_if(mouse.begin(), mouse.end(), [](auto& m) { return m.flags == 0x2; }), 1);
+    std::vector<MouseLine> moves;
+    for (auto& m : mouse)
+        if (m.flags == 0x8001) moves.push_back(m);
+    ASSERT_GE(moves.size(), 10u);
+    EXPECT_NEAR(moves.front().x, 960.0 / 1920, 0.01);
+    EXPECT_NEAR(moves.front().y, 540.0 / 1080, 0.01);
+    EXPECT_NEAR(moves.back().x, 1300.0 / 1920, 0.01);
+    EXPECT_NEAR(moves.back().y, 700.0 / 1080, 0.01);
+
+    if (c.endBySigterm) {
+        driver_->Signal(SIGTERM);
+    } else {
+        sim_->Signal(SIGTERM);
+    }
+    EXPECT_EQ(WaitDriverExit(5000), 0);
+    EXPECT_TRUE(Traced("tone 300 300 off"));
+    EXPECT_EQ(TraceTail(2), (std::vector<std::string>{"debug GlidexHID Exit", "exit 0"}));
+    EXPECT_EQ(BlockField(kDriverState), -1);
+    EXPECT_EQ(BlockField(kLinkState), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, StoredRecordProgramTest,
+                         ::testing::Values(FamilyCase{"ZetoEndedBySigterm", "zeto", 8, true},
+                                           FamilyCase{"MiraEndedByTheServer", "mira", 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DriverProgramTest, BlankSensorIsToldToBeCalibratedAndStillRuns) {
+    std::string port = StartSim({});
+    ASSERT_FALSE(port.empty());
+    StartSampler();
+    driver_ = StartDriver(port);
+
+    ASSERT_TRUE(WaitForState(9, 20000)) << ReadFileText(Path("driver.err"));
+    ASSERT_TRUE(WaitFor([&] { return Traced("tone 1000 100 off"); }, 2000));
+
+    EXPECT_EQ(ReadFileText(Path("driver.out")), kRejectedText);
+    EXPECT_EQ(TraceOf("tone"), (std::vector<std::string>{"tone 300 800 on", "tone 800 200 off",
+                                                         "tone 300 500 off", "tone 1000 100 off"}));
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 3, 4, 9}));
+}
+
+TEST_F(DriverProgramTest, UnidentifiedTypeEndsTheDriverAtStateTwo) {
+    std::string port = StartSim({"--garble=type"});
+    ASSERT_FALSE(port.empty());
+    StartSampler();
+    driver_ = StartDriver(port);
+
+    EXPECT_EQ(WaitDriverExit(20000), 0);
+    EXPECT_EQ(TraceTail(2), (std::vector<std::string>{"debug GlidexHID Exit", "exit 0"}));
+    EXPECT_FALSE(Traced("debug Data reading error -- exit! "));
+    StopSampler();
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(BlockField(kDriverState), 2);
+}
+
+TEST_F(DriverProgramTest, SecondInstanceEndsAtOnceAndSilently) {
+    std::string port = StartSim({});
+    ASSERT_FALSE(port.empty());
+    StartSampler();
+    driver_ = StartDriver(port);
+    ASSERT_TRUE(WaitForState(2, 10000));
+
+    std::unique_ptr<ChildProcess> second = StartDriver(port, "second");
+    int code = -1;
+    ASSERT_TRUE(second->WaitExit(3000, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFileText(Path("second.out")), "");
+    EXPECT_EQ(ReadFileText(Path("second.err")), "");
+    EXPECT_EQ(ReadFileText(Path("second.trace")), "");
+    // The first goes on undisturbed.
+    EXPECT_TRUE(driver_->Running());
+    EXPECT_NE(BlockField(kDriverState), -1);
+}
+
+TEST_F(DriverProgramTest, PendingRequestOfTheCompanionStartsACalibrationAfterStartUp) {
+    CompanionSection companion;
+    ShareBlock* block = companion.Block();
+    ASSERT_NE(block, nullptr);
+    ShareStore(block->refNx, 4);
+    ShareStore(block->refNy, 3);
+    ShareStore(block->sideSpace, 5);
+    ShareStore(block->CalibF, 1);
+    std::string error;
+    ASSERT_TRUE(sim::WriteFlashFile(Path("flash.bin"), CalibratedFlash(), &error)) << error;
+    std::string port = StartSim({"--flash", Path("flash.bin")});
+    ASSERT_FALSE(port.empty());
+    StartSampler();
+    driver_ = StartDriver(port);
+
+    ASSERT_TRUE(WaitForState(5, 20000)) << ReadFileText(Path("driver.err"));
+    ASSERT_TRUE(WaitFor([&] { return Traced("debug Start calibration  ------------ "); }, 5000));
+
+    EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(ShareLoad(block->CalibF), 0);
+    EXPECT_TRUE(Traced("debug USB: Data file ok."));
+    EXPECT_FALSE(Traced("debug Kestrel: can't open data file!"));
+    // Start-up ended before the stored record was read.
+    std::vector<std::string> events = Trace();
+    EXPECT_TRUE(std::none_of(events.begin(), events.end(), [](const std::string& event) {
+        return event.rfind("debug DownCal=", 0) == 0;
+    }));
+    EXPECT_TRUE(Traced("debug Calibrate a ------------------------\\n"));
+
+    driver_->Signal(SIGTERM);
+    EXPECT_EQ(WaitDriverExit(5000), 0);
+    EXPECT_EQ(ShareLoad(block->DriverState), -1);
+}
+
+}  // namespace
+}  // namespace padlink::test

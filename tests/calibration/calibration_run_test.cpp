@@ -1,0 +1,411 @@
+// Whole calibration runs against the simulated sensor in simulated time: the targets and how they
+// are shown, the light check and its light handling, the record stored in the sensor, the new
+// tables and sensing window, and the return to running.
+#include "calibration/calibration_run.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calibration/sense_window_upload.h"
+#include "calibration/tables/cal_record.h"
+#include "calibration/tables/reference_grid.h"
+#include "core/current_point.h"
+#include "core/share_block.h"
+#include "core/system_state.h"
+#include "device/command_channel.h"
+#include "points/decode_point.h"
+#include "settings/hw_settings.h"
+#include "settings/product_def.h"
+#include "sim/simulated_sensor.h"
+#include "support/driver_fixture.h"
+#include "support/sensor_wire.h"
+
+namespace padlink::test {
+namespace {
+
+// A recording backend whose companion window and target circles reach the simulated person at
+// the screen: what the companion shows or the driver draws is what the person answers.
+class ScreenPlatform : public RecordingPlatform {
+  public:
+    void SendCalMessage(int message, int wParam, int lParam) override {
+        RecordingPlatform::SendCalMessage(message, wParam, lParam);
+        const bool notice = lParam == 0 && (wParam == 4 || wParam == 5 || wParam == 7);
+        if (person != nullptr && !notice) person->ShowTarget(wParam, lParam);
+    }
+    void DrawCircle(int x, int y, TargetColour colour) override {
+        RecordingPlatform::DrawCircle(x, y, colour);
+        if (person != nullptr && colour == TargetColour::Green) person->ShowTarget(x, y);
+    }
+
+    sim::CalResponder* person = nullptr;
+};
+
+struct Target {
+    int x, y;
+};
+
+// The sensor and the driver's situation when the companion asks for a calibration.
+struct RunSetup {
+    uint8_t type = 0x41;
+    bool companion = true;
+    int standAlone = 0;
+    int dotOn = 1;
+    int refNx = 4;
+    int refNy = 3;
+    int sideSpace = 5;
+    bool strayLight = false;
+    unsigned garble = 0;
+};
+
+class CalibrationRunTest : public DriverTest {
+  protected:
+    void SetUp() override {
+        DriverTest::SetUp();
+        auto platform = std::make_unique<ScreenPlatform>();
+        screen_ = platform.get();
+        UsePlatform(std::move(platform));
+        plat().SetScreenSize(1920, 1080);
+        hw.BeepOn = 0.0f;
+        // A coarse sensor grid that still covers the screen's image keeps the build short.
+        geometry.NodesU = 100;
+        geometry.NodesV = 75;
+        geometry.CellU = 8;
+        geometry.CellV = 8;
+    }
+    void TearDown() override {
+        wire_.reset();
+        DriverTest::TearDown();
+    }
+
+    // The driver runs against a sensor that has seen no calibration yet.
+    void Connect(const RunSetup& setup) {
+        sim::SimOptions options;
+        options.firmware.type = setup.type;
+        options.firmware.garble = setup.garble;
+        options.strayLight = setup.strayLight;
+        sensor_ = std::make_unique<sim::SimulatedSensor>(options);
+        screen_->person = &sensor_->Responder();
+        wire_ = std::make_unique<SensorWire>(plat(), *sensor_, dialog_);
+        ShareStore(share().Type, setup.type);
+        ShareStore(share().Ver, 2);
+        ShareStore(share().refNx, setup.refNx);
+        ShareStore(share().refNy, setup.refNy);
+        ShareStore(share().sideSpace, setup.sideSpace);
+        ShareStore(share().DriverState, Running);
+        plat().SetCalWindow(setup.companion);
+        sys.StandAlone = setup.standAlone;
+        hw.DotOn = setup.dotOn;
+        sys.SystemRunning = 1;
+    }
+
+    // The request is taken by the next report, whose dispatch claims the channel and starts the
+    // calibration thread; the run then goes on this thread in its place.
+    void RequestAndRun() {
+        ShareStore(share().CalibF, 1);
+        plat().Advance(20);
+        ASSERT_EQ(Only("thread").size(), 1u);
+        ASSERT_EQ(ShareLoad(share().DriverState), Calibrating);
+        ASSERT_EQ(sys.SystemRunning.load(), 0);
+        ASSERT_TRUE(ChannelClaimed());
+        CalibrationRun(nullptr);
+    }
+
+    void Run(const RunSetup& setup) {
+        Connect(setup);
+        RequestAndRun();
+    }
+
+    std::vector<std::string> Debug() {
+        std::vector<std::string> out;
+        for (const std::string& event : Only("debug")) out.push_back(event.substr(6));
+        return out;
+    }
+    bool HasDebug(const std::string& text) {
+        for (const std::string& line : Debug())
+            if (line == text) return true;
+        return false;
+    }
+    // Whether `wanted` appear in the debug output in this order (other lines between them).
+    bool DebugInOrder(const std::vector<std::string>& wanted) {
+        size_t next = 0;
+        for (const std::string& line : Debug())
+            if (next < wanted.size() && line == wanted[next]) ++next;
+        return next == wanted.size();
+    }
+    // What the person at the screen sees and hears: tones, companion messages, circles, repaint.
+    std::vector<std::string> Shown() {
+        std::vector<std::string> out;
+        for (const std::string& event : plat().Events()) {
+            if (event.rfind("tone ", 0) == 0 || event.rfind("calmsg ", 0) == 0 ||
+                event.rfind("circle ", 0) == 0 || event == "repaint")
+                out.push_back(event);
+        }
+        return out;
+    }
+    // The targets the companion was told, in order.
+    std::vector<Target> TargetsTold() {
+        std::vector<Target> out;
+        for (const std::string& event : Only("calmsg")) {
+            Target t{};
+            std::sscanf(event.c_str(), "calmsg %d %d", &t.x, &t.y);
+            if (t.y != 0) out.push_back(t);
+        }
+        return out;
+    }
+    // Command bytes carried by the output reports among `events`, in order.
+    static std::vector<uint8_t> CommandBytes(const std::vector<std::string>& events) {
+        std::vector<uint8_t> bytes;
+        for (const std::string& event : events) {
+            if (event.rfind("hid-out ", 0) != 0) continue;
+            int count = std::stoi(event.substr(10, 2), nullptr, 16);
+            for (int i = 0; i < count; ++i)
+                bytes.push_back(
+                    static_cast<uint8_t>(std::stoi(event.substr(12 + 2 * i, 2), nullptr, 16)));
+        }
+        return bytes;
+    }
+    // Events after the first `from` and before the next event that equals `to`.
+    std::vector<std::string> EventsBetween(const std::string& from, const std::string& to) {
+        std::vector<std::string> out;
+        for (const std::string& event : EventsAfter(from)) {
+            if (event == to) break;
+            out.push_back(event);
+        }
+        return out;
+    }
+
+    sim::Flash StoredFlash() { return sensor_->Device().FlashContents(); }
+
+    // Each captured point lies where the sensor's camera sees the target it belongs to; the
+    // person's hand trembles by up to a pixel, a third of a sensor unit.
+    void ExpectCapturedAt(const std::vector<Target>& targets) {
+        for (size_t k = 0; k < targets.size(); ++k) {
+            double u = 0.0;
+            double v = 0.0;
+            sensor_->World().Cam().ToSensor(targets[k].x, targets[k].y, &u, &v);
+            EXPECT_NEAR(activeCal.UlB[k], u, 0.4) << "point " << k;
+            EXPECT_NEAR(activeCal.VlB[k], v, 0.4) << "point " << k;
+        }
+    }
+    static std::vector<Target> GridTargets(const int* xs, int nx, const int* ys, int ny) {
+        std::vector<Target> out;
+        for (int row = 0; row < ny; ++row)
+            for (int column = 0; column < nx; ++column) out.push_back({xs[column], ys[row]});
+        return out;
+    }
+    void ExpectBackToRunning() {
+        plat().Advance(20);  // the run's last command on its way
+        EXPECT_TRUE(DebugInOrder({"CTB: 11", "12", "13", "14", "SBD0 ------- ", "11 11 11 11",
+                                  "<Run ", "Run>", "System running ......"}));
+        EXPECT_EQ(ShareLoad(share().DriverState), Running);
+        EXPECT_EQ(sys.SystemRunning.load(), 1);
+        EXPECT_FALSE(ChannelClaimed());
+        EXPECT_TRUE(sensor_->Device().Running());
+        // The sensing window follows the screen's image now, no longer the fully open one.
+        const int rowLimit = sensor_->Device().RowLimit();
+        const sim::SenseWindow open = sim::OpenSenseWindow(rowLimit);
+        const sim::SenseWindow window = sensor_->Device().Window();
+        EXPECT_NE(window.lowRow, open.lowRow);
+        EXPECT_NE(window.highRow, open.highRow);
+    }
+
+    ScreenPlatform* screen_ = nullptr;
+    std::unique_ptr<sim::SimulatedSensor> sensor_;
+    std::unique_ptr<SensorWire> wire_;
+};
+
+// Parameterised tests are named by their case.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    return info.param.name;
+}
+
+const int kX4[] = {96, 672, 1248, 1824};
+const int kY3[] = {72, 540, 1008};
+
+TEST_F(CalibrationRunTest, AFourByThreeRunShowsTwelveTargetsStoresTheRecordAndRunsAgain) {
+    Run({});
+
+    // The companion hears of the run, of every target row by row, of the end of the targets and
+    // of the stored record; each target comes between an 800 Hz and a 500 Hz tone, with a green
+    // circle while it waits and a black one once it is taken.
+    std::vector<Target> targets = GridTargets(kX4, 4, kY3, 3);
+    std::vector<std::string> expected = {"calmsg 4 0"};
+    for (const Target& t : targets) {
+        const std::string at = std::to_string(t.x) + " " + std::to_string(t.y);
+        expected.insert(expected.end(),
+                        {"tone 800 200 off", "calmsg " + at, "circle " + at + " green",
+                         "circle " + at + " black", "tone 500 200 off"});
+    }
+    expected.insert(expected.end(), {"calmsg 7 0", "tone 800 200 off", "calmsg 5 0",
+                                     "tone 800 200 off", "tone 1000 100 off", "repaint"});
+    EXPECT_EQ(Shown(), expected);
+    EXPECT_TRUE(DebugInOrder({"Start calibration  ------------ ", "UpCal =1"}));
+    EXPECT_FALSE(HasDebug("Light detected!"));
+    ExpectCapturedAt(targets);
+
+    // The record in the sensor's flash: 3 rows, sideSpace 5, aspect 13, the points, its checksum.
+    sim::Flash flash = StoredFlash();
+    EXPECT_EQ(flash.record[0], 3);
+    EXPECT_EQ(flash.record[1], 5);
+    EXPECT_EQ(flash.record[2], 13);
+    EXPECT_EQ(flash.record[51], 0x6F);
+    EXPECT_EQ(flash.record[255], sim::RecordChecksum(flash.record.data()));
+    double runU[kMaxCalPoints];
+    std::copy(activeCal.UlB, activeCal.UlB + kMaxCalPoints, runU);
+    ASSERT_EQ(UnpackCalRecord(flash.record.data(), 'B'), 1);
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(activeCal.UlB[k], runU[k], 1.0 / 65);
+
+    ExpectBackToRunning();
+
+    // The new tables take the pen's image back to where it touched, between the targets too.
+    for (const Target& at : std::vector<Target>{{960, 540}, {400, 300}, {1500, 800}, {200, 950}}) {
+        sensor_->World().Cam().ToSensor(at.x, at.y, &current.PointX, &current.PointY);
+        ASSERT_EQ(MapPoint(), 1);
+        EXPECT_NEAR(current.PointX, at.x, 4.0);
+        EXPECT_NEAR(current.PointY, at.y, 4.0);
+    }
+}
+
+struct ShownCase {
+    const char* name;
+    RunSetup setup;
+    size_t messages;  // calmsg events
+    size_t circles;
+};
+
+class TargetsShownTest : public CalibrationRunTest,
+                         public ::testing::WithParamInterface<ShownCase> {};
+
+// Circles are drawn when DotOn is set or the driver runs stand alone; the companion is told
+// whenever it is there. With neither, the person at the screen follows the run on their own.
+TEST_P(TargetsShownTest, CirclesAndMessagesFollowTheCompanionAndDotOn) {
+    const ShownCase& c = GetParam();
+    Run(c.setup);
+    EXPECT_EQ(Only("calmsg").size(), c.messages);
+    EXPECT_EQ(Only("circle").size(), c.circles);
+    EXPECT_EQ(Only("repaint").size(), 1u);
+    ExpectCapturedAt(GridTargets(kX4, 4, kY3, 3));
+    ExpectBackToRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TargetsShownTest,
+    ::testing::Values(ShownCase{"CompanionWithoutDots", {.companion = true, .dotOn = 0}, 15, 0},
+                      ShownCase{"StandAloneWithoutDots",
+                                {.companion = false, .standAlone = 1, .dotOn = 0},
+                                0,
+                                24},
+                      ShownCase{"DotsWithoutCompanion", {.companion = false, .dotOn = 1}, 0, 24},
+                      ShownCase{"NothingShown", {.companion = false, .dotOn = 0}, 0, 0}),
+    CaseName<ShownCase>);
+
+struct FamilyCase {
+    const char* name;
+    uint8_t type;
+    const char* system;
+    std::vector<uint8_t> commands;  // sent by the light handling
+    std::vector<std::string> sleeps;
+};
+
+class StrayLightTest : public CalibrationRunTest,
+                       public ::testing::WithParamInterface<FamilyCase> {};
+
+// A light in view during the light check adds the light handling of the sensor's family before
+// the first target; it takes the light away, and the run then goes on as usual.
+TEST_P(StrayLightTest, LightInViewRunsTheFamilysLightHandling) {
+    const FamilyCase& c = GetParam();
+    RunSetup setup;
+    setup.type = c.type;
+    setup.strayLight = true;
+    Run(setup);
+
+    EXPECT_TRUE(DebugInOrder({"Start calibration  ------------ ", "Light detected!",
+                              "Light present!, do Corvel_ES!", c.system}));
+    std::vector<std::string> handling =
+        EventsBetween("debug Light present!, do Corvel_ES!", "debug <Hold ");
+    EXPECT_EQ(CommandBytes(handling), c.commands);
+    std::vector<std::string> sleeps;
+    for (const std::string& event : handling)
+        if (event.rfind("sleep ", 0) == 0) sleeps.push_back(event);
+    EXPECT_EQ(sleeps, c.sleeps);
+    // Every target is still taken where the pen touched it.
+    ExpectCapturedAt(GridTargets(kX4, 4, kY3, 3));
+    ExpectBackToRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, StrayLightTest,
+    ::testing::Values(
+        FamilyCase{"Zeto", 0x41, "Zeto system ", {'r', 'B'}, {"sleep 100", "sleep 9000"}},
+        FamilyCase{"Mira", 0x21, "Mira system", {'B', 'B'}, {"sleep 5000", "sleep 100"}}),
+    CaseName<FamilyCase>);
+
+struct GridCase {
+    const char* name;
+    int nx, ny, sideSpace;           // asked for
+    int runNx, runNy, runSideSpace;  // laid out and stored
+};
+
+class GridLimitTest : public CalibrationRunTest, public ::testing::WithParamInterface<GridCase> {};
+
+// A grid the record cannot hold is limited before it is laid out, so that the next start
+// accepts the stored record and lays out the very grid whose targets were shown.
+TEST_P(GridLimitTest, TheStoredRecordIsAcceptedAndDescribesTheGridShown) {
+    const GridCase& c = GetParam();
+    RunSetup setup;
+    setup.refNx = c.nx;
+    setup.refNy = c.ny;
+    setup.sideSpace = c.sideSpace;
+    Run(setup);
+
+    EXPECT_EQ(ShareLoad(share().refNx), c.runNx);
+    EXPECT_EQ(ShareLoad(share().refNy), c.runNy);
+    EXPECT_EQ(ShareLoad(share().sideSpace), c.runSideSpace);
+    const std::vector<Target> shown = TargetsTold();
+    ASSERT_EQ(shown.size(), static_cast<size_t>(c.runNx * c.runNy));
+    ExpectCapturedAt(shown);
+    ExpectBackToRunning();
+
+    // The next start: the record from the sensor's flash, then the grid laid out from it.
+    sim::Flash flash = StoredFlash();
+    ASSERT_EQ(flash.record[255], sim::RecordChecksum(flash.record.data()));
+    ShareStore(share().refNx, 0);
+    ShareStore(share().refNy, 0);
+    ShareStore(share().sideSpace, 0);
+    ASSERT_EQ(UnpackCalRecord(flash.record.data(), 'B'), 1);
+    EXPECT_EQ(ShareLoad(share().refNx), c.runNx);
+    EXPECT_EQ(ShareLoad(share().refNy), c.runNy);
+    EXPECT_EQ(ShareLoad(share().sideSpace), c.runSideSpace);
+    CalcRefXY();
+    for (int k = 0; k < c.runNx * c.runNy; ++k) {
+        EXPECT_EQ(grid.RefPixX[k % c.runNx], shown[k].x) << "point " << k;
+        EXPECT_EQ(grid.RefPixY[k / c.runNx], shown[k].y) << "point " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GridLimitTest,
+                         ::testing::Values(GridCase{"EightColumnsTwoRows", 8, 2, 5, 7, 3, 5},
+                                           GridCase{"TwoColumnsEightRows", 2, 8, 4, 3, 7, 4},
+                                           GridCase{"SideSpaceZero", 5, 4, 0, 5, 4, 5},
+                                           GridCase{"SideSpaceBeyondItsByte", 4, 3, 261, 4, 3, 255},
+                                           GridCase{"SideSpaceNegative", 4, 3, -1, 4, 3, 5}),
+                         CaseName<GridCase>);
+
+// A sensor that refuses the record: the run still builds its tables, sends the sensing window
+// and returns to running with the new calibration; the flash keeps what it held.
+TEST_F(CalibrationRunTest, ARefusedRecordStillEndsInRunningWithTheNewTables) {
+    RunSetup setup;
+    setup.garble = sim::kGarbleStore;
+    Run(setup);
+    EXPECT_TRUE(DebugInOrder({"UpCAL error", "UpCal =0"}));
+    EXPECT_EQ(StoredFlash().record, sim::NewDeviceFlash().record);
+    ExpectCapturedAt(GridTargets(kX4, 4, kY3, 3));
+    ExpectBackToRunning();
+}
+
+}  // namespace
+}  // namespace padlink::test

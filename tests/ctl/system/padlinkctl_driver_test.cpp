@@ -1,0 +1,143 @@
+// padlinkctl against the running driver and the simulated sensor: status in both forms, and a
+// calibration asked for with calibrate --wait while targets serves the calibration window.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+namespace padlink::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The settings that come with the sources.
+fs::path SourceSettings() {
+    return fs::path(PADLINK_SOURCE_DIR) / "packaging" / "settings";
+}
+
+class PadlinkctlDriverTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        RemoveStaleShareBlock();
+        if (!ReadShareBlockCopy().empty()) GTEST_SKIP() << "/ScwMapFile is in use";
+        dir_ = MakeTempDir();
+        fs::create_directories(dir_ + "/cfg");
+        fs::create_directories(dir_ + "/run");
+        fs::copy_file(SourceSettings() / "HW.txt", dir_ + "/cfg/HW.txt");
+        fs::copy_file(SourceSettings() / "cam.dat", dir_ + "/cfg/cam.dat");
+        fs::copy_file(SourceSettings() / "Product_Def.dat.example", dir_ + "/cfg/Product_Def.dat");
+        env_ = {"XDG_RUNTIME_DIR=" + dir_ + "/run", "DISPLAY="};
+    }
+
+    void TearDown() override {
+        if (driver_) {
+            driver_->Signal(SIGTERM);
+            driver_->WaitExit(5000, nullptr);
+        }
+    }
+
+    std::unique_ptr<ChildProcess> Ctl(const std::vector<std::string>& args,
+                                      const std::string& name) {
+        std::vector<std::string> argv = {BuildDir() + "/padlinkctl"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return std::make_unique<ChildProcess>(argv, env_, dir_ + "/" + name + ".out",
+                                              dir_ + "/" + name + ".err", dir_);
+    }
+
+    // Runs padlinkctl to its end; its exit code, with its output in `out`.
+    int RunCtl(const std::vector<std::string>& args, std::string* out, int timeoutMs = 10000) {
+        auto child = Ctl(args, "ctl");
+        int code = -1;
+        if (!child->WaitExit(timeoutMs, &code)) return -1;
+        if (out != nullptr) *out = ReadFileText(dir_ + "/ctl.out");
+        return code;
+    }
+
+    bool StartSensorAndDriver() {
+        sim_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{BuildDir() + "/padlink-sim", "--listen", "127.0.0.1:0",
+                                     "--grid", "4x3:5"},
+            env_, dir_ + "/sim.out", dir_ + "/sim.err", dir_);
+        std::string port;
+        bool listening = WaitFor(
+            [&] {
+                std::string first = ReadFileText(dir_ + "/sim.out");
+                size_t colon = first.find(':');
+                size_t end = first.find('\n');
+                if (colon == std::string::npos || end == std::string::npos) return false;
+                port = first.substr(colon + 1, end - colon - 1);
+                return true;
+            },
+            5000);
+        if (!listening) return false;
+        driver_ = std::make_unique<ChildProcess>(
+            std::vector<std::string>{BuildDir() + "/padlink", "--sensor", "tcp:127.0.0.1:" + port,
+                                     "--pointer", "none", "--config-dir", dir_ + "/cfg"},
+            env_, dir_ + "/driver.out", dir_ + "/driver.err", dir_);
+        return WaitFor(
+            [&] {
+                std::string json;
+                return RunCtl({"status", "--json"}, &json) == 0 &&
+                       json.find("\"DriverState\": 9,") != std::string::npos;
+            },
+            30000);
+    }
+
+    std::string dir_;
+    std::vector<std::string> env_;
+    std::unique_ptr<ChildProcess> sim_;
+    std::unique_ptr<ChildProcess> driver_;
+};
+
+TEST_F(PadlinkctlDriverTest, StatusAndACalibrationRunWithTheTargetsWindow) {
+    ASSERT_TRUE(StartSensorAndDriver()) << ReadFileText(dir_ + "/driver.err");
+
+    std::string text;
+    ASSERT_EQ(RunCtl({"status"}, &text), 0);
+    EXPECT_NE(text.find("driver   Running (9)\nlink     connected (1)\n"
+                        "sensor   type 0x41, version 2, Zeto family\n"),
+              std::string::npos)
+        << text;
+    std::string json;
+    ASSERT_EQ(RunCtl({"status", "--json"}, &json), 0);
+    EXPECT_NE(json.find("\"Type\": 65, \"Ver\": 2, \"family\": \"Zeto\""), std::string::npos)
+        << json;
+
+    std::string socket = dir_ + "/run/SCWCAL_WINDOW";
+    auto targets = Ctl({"targets", "--no-window"}, "targets");
+    ASSERT_TRUE(WaitFor([&] { return access(socket.c_str(), F_OK) == 0; }, 5000));
+
+    // The simulated pen answers the 4 x 3 targets on its own, at a person's pace.
+    std::string progress;
+    EXPECT_EQ(
+        RunCtl({"calibrate", "--grid", "4x3", "--side-space", "5", "--wait", "--timeout", "120"},
+               &progress, 150000),
+        0)
+        << progress << ReadFileText(dir_ + "/ctl.err");
+    EXPECT_NE(progress.find("calibration done, the driver is running"), std::string::npos);
+
+    int code = -1;
+    ASSERT_TRUE(targets->WaitExit(10000, &code));
+    EXPECT_EQ(code, 0);
+    std::vector<std::string> lines = SplitLines(ReadFileText(dir_ + "/targets.out"));
+    ASSERT_EQ(lines.size(), 16u) << ReadFileText(dir_ + "/targets.out");
+    EXPECT_EQ(lines[1], "3034 4 0  calibration starts (12 targets)");
+    EXPECT_EQ(lines[2], "3034 96 72  target 1 of 12 at 96,72");  // 1920 x 1080, side space 5
+    EXPECT_EQ(lines[13], "3034 1824 1008  target 12 of 12 at 1824,1008");
+    EXPECT_EQ(lines[14], "3034 7 0  all 12 targets captured");
+    EXPECT_EQ(lines[15], "3034 5 0  calibration handed to the sensor");
+
+    ASSERT_EQ(RunCtl({"status", "--json"}, &json), 0);
+    EXPECT_NE(json.find("\"DriverState\": 9,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"CalibF\": 0}"), std::string::npos) << json;
+    EXPECT_NE(ReadFileText(dir_ + "/driver.err").find("UpCal =1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace padlink::test
