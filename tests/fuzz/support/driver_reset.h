@@ -3,9 +3,9 @@
 
 namespace padlink::fuzz {
 
-// Empties and frees the command channel and puts back the dispatch, the pointer modes, the
-// camera trims, the HW.txt settings and the system flags. Leaves the calibration, the reference
-// grid and the tables alone: the targets decide what those hold.
+// ResetDriverState less the mapping tables and the search's tables: a target keeps those from one
+// input to the next (they hold what the last build made, which a build from the same calibration
+// makes again; see table_memo.cpp), and zeroing their tens of megabytes would cost every input.
 void ResetDriverForInput();
 
 }  // namespace padlink::fuzz

@@ -1,6 +1,9 @@
 // The fuzz targets' recording backend.
 #include "fuzz/support/fuzz_platform.h"
 
+#include "calibration/tables/cal_record.h"
+#include "fuzz/support/require.h"
+
 namespace padlink::fuzz {
 
 namespace {
@@ -44,6 +47,10 @@ class FuzzPlatform::Waiting {
 
 void FuzzPlatform::ShowTarget(int x, int y) {
     if (shown_.empty() || shown_.back().x != x || shown_.back().y != y) shown_.push_back({x, y});
+    // Checked before the pen is captured there: the capture of a point beyond the calibration's
+    // room would write past it, where the sanitizers may not see it.
+    Require(shown_.size() <= static_cast<size_t>(kMaxCalPoints),
+            "a calibration run shows more targets than the calibration holds");
     if (person_ != nullptr) person_->ShowTarget(x, y);
 }
 

@@ -40,7 +40,7 @@ class FuzzPlatform : public RecordingPlatform {
     // The person at the screen: sees what the companion shows and the circles the driver draws.
     void SetPerson(sim::CalResponder* person) { person_ = person; }
     // Every calibration target shown so far, by companion message or green circle, in order;
-    // a target shown both ways counts once.
+    // a target shown both ways counts once. More than a calibration holds is a finding.
     const std::vector<ShownTarget>& Shown() const { return shown_; }
     // How many threads the driver asked for with this entry (they are recorded, not run: the
     // target runs them itself where it needs them).

@@ -24,7 +24,7 @@ bool SameTargets(const std::vector<sim::PenState>& laid, const std::vector<Shown
 }  // namespace
 
 void RequireRunEnded(SimDriver& driver, const sim::Flash& before) {
-    Require(SystemRunning.load() == 1, "the calibration run ended without the driver running");
+    Require(sys.SystemRunning.load() == 1, "the calibration run ended without the driver running");
     Require(!ChannelClaimed(), "the calibration run ended without releasing the channel");
     const sim::Flash after = driver.Sensor().Device().FlashContents();
     const std::vector<ShownTarget>& shown = driver.Plat().Shown();

@@ -40,20 +40,20 @@ MapWorkingSet liveWork;
 
 void KeepLiveModel() {
     if (models.size() == kKeptModels) models.pop_back();
-    const double* u = &FwdU[0][0];
-    const double* v = &FwdV[0][0];
-    models.push_front({MapWork, std::vector<double>(u, u + kFwdW * kFwdH),
+    const double* u = &tables.FwdU[0][0];
+    const double* v = &tables.FwdV[0][0];
+    models.push_front({tables.MapWork, std::vector<double>(u, u + kFwdW * kFwdH),
                        std::vector<double>(v, v + kFwdW * kFwdH)});
 }
 
 // Puts a kept model back as the live one; false when none is kept for the working set.
 bool RestoreModel() {
     auto kept = std::find_if(models.begin(), models.end(),
-                             [](const KeptModel& m) { return SameWork(m.work, MapWork); });
+                             [](const KeptModel& m) { return SameWork(m.work, tables.MapWork); });
     if (kept == models.end()) return false;
     models.splice(models.begin(), models, kept);
-    std::copy(kept->fwdU.begin(), kept->fwdU.end(), &FwdU[0][0]);
-    std::copy(kept->fwdV.begin(), kept->fwdV.end(), &FwdV[0][0]);
+    std::copy(kept->fwdU.begin(), kept->fwdU.end(), &tables.FwdU[0][0]);
+    std::copy(kept->fwdV.begin(), kept->fwdV.end(), &tables.FwdV[0][0]);
     BuildSearchTables();
     return true;
 }
@@ -69,7 +69,7 @@ MapWorkingSet inverseWork;
 SensorGrid inverseGrid{};
 
 SensorGrid CurrentSensorGrid() {
-    return {TableNodesU(), TableNodesV(), CellU, CellV};
+    return {TableNodesU(), TableNodesV(), geometry.CellU, geometry.CellV};
 }
 
 }  // namespace
@@ -84,13 +84,13 @@ void __real__ZN7padlink18InvertForwardModelEv();
 void __wrap__ZN7padlink18BuildForwardTablesEv() {
     using namespace padlink;
     using namespace padlink::fuzz;
-    if (liveValid && SameWork(liveWork, MapWork)) return;
+    if (liveValid && SameWork(liveWork, tables.MapWork)) return;
     liveValid = false;
     if (!RestoreModel()) {
         __real__ZN7padlink18BuildForwardTablesEv();
         KeepLiveModel();
     }
-    liveWork = MapWork;
+    liveWork = tables.MapWork;
     liveValid = true;
 }
 
@@ -98,12 +98,13 @@ void __wrap__ZN7padlink18BuildForwardTablesEv() {
 void __wrap__ZN7padlink18InvertForwardModelEv() {
     using namespace padlink;
     using namespace padlink::fuzz;
-    if (inverseValid && SameWork(inverseWork, MapWork) && inverseGrid == CurrentSensorGrid()) {
+    if (inverseValid && SameWork(inverseWork, tables.MapWork) &&
+        inverseGrid == CurrentSensorGrid()) {
         return;
     }
     inverseValid = false;
     __real__ZN7padlink18InvertForwardModelEv();
-    inverseWork = MapWork;
+    inverseWork = tables.MapWork;
     inverseGrid = CurrentSensorGrid();
     inverseValid = true;
 }

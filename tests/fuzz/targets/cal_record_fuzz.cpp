@@ -47,20 +47,20 @@ void SetScreenAndSensor(FuzzInput& in, RecordingPlatform& plat) {
     const Screen& screen = kScreens[in.Below(sizeof kScreens / sizeof kScreens[0])];
     plat.SetScreenSize(screen.width, screen.height);
     ShareStore(lpShare->Type, in.Flag() ? 0x21 : 0x41);
-    NodesU = 2 + in.Below(kMaxFuzzNodes - 1);
-    NodesV = 2 + in.Below(kMaxFuzzNodes - 1);
-    CellU = 1 + in.Below(kMaxFuzzCell);
-    CellV = 1 + in.Below(kMaxFuzzCell);
-    spX = static_cast<float>(in.Below(64));
-    spY = static_cast<float>(in.Below(64));
+    geometry.NodesU = 2 + in.Below(kMaxFuzzNodes - 1);
+    geometry.NodesV = 2 + in.Below(kMaxFuzzNodes - 1);
+    geometry.CellU = 1 + in.Below(kMaxFuzzCell);
+    geometry.CellV = 1 + in.Below(kMaxFuzzCell);
+    hw.spX = static_cast<float>(in.Below(64));
+    hw.spY = static_cast<float>(in.Below(64));
 }
 
 // Every node the build filled holds a whole-number screen position inside the forward model.
 void CheckMaps() {
-    for (int i = 0; i < NodesU; ++i) {
-        for (int j = 0; j < NodesV; ++j) {
-            double x = MapX[i][j];
-            double y = MapY[i][j];
+    for (int i = 0; i < geometry.NodesU; ++i) {
+        for (int j = 0; j < geometry.NodesV; ++j) {
+            double x = tables.MapX[i][j];
+            double y = tables.MapY[i][j];
             Require(x >= -kFwdMargin && x < kFwdW - kFwdMargin && y >= -kFwdMargin &&
                         y < kFwdH - kFwdMargin && x == std::trunc(x) && y == std::trunc(y),
                     "a mapping table entry lies outside the forward model or is not whole");
@@ -72,8 +72,8 @@ void CheckMaps() {
 void CheckSenseBounds() {
     int limit = (ShareLoad(lpShare->Type) & 0xF0) < 0x30 ? 750 : 1000;
     for (int c = 0; c < kSenseColumns; ++c) {
-        Require(SenseRowLow[c] >= 0 && SenseRowLow[c] <= limit && SenseRowHigh[c] >= 0 &&
-                    SenseRowHigh[c] <= limit,
+        Require(senseBounds.SenseRowLow[c] >= 0 && senseBounds.SenseRowLow[c] <= limit &&
+                    senseBounds.SenseRowHigh[c] >= 0 && senseBounds.SenseRowHigh[c] <= limit,
                 "a sensing bound lies outside the sensor's rows");
     }
 }
@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (companion & 2) ShareStore(block.refNy, GridValue(in));
     if (companion & 4) ShareStore(block.sideSpace, GridValue(in));
     CalcRefXY();
-    Require(refNx <= kMaxRefN && refNy <= kMaxRefN, "the reference grid has more than 8 sides");
+    Require(grid.refNx <= kMaxRefN && grid.refNy <= kMaxRefN,
+            "the reference grid has more than 8 sides");
     if (accepted == 1 && (companion & 8) != 0) {
         BuildMaps();
         CheckMaps();

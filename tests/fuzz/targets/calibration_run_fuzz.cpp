@@ -44,9 +44,9 @@ void PrepareDriver(SimDriver& driver, const RunFlags& flags) {
     ShareStore(block.Ver, 2);
     driver.UseCoarseGeometry();
     driver.Plat().SetCalWindow(flags.companionWindow);
-    DotOn = flags.dotOn ? 1 : 0;
-    StandAlone = flags.standAlone ? 1 : 0;
-    SystemRunning = 1;
+    hw.DotOn = flags.dotOn ? 1 : 0;
+    sys.StandAlone = flags.standAlone ? 1 : 0;
+    sys.SystemRunning = 1;
     ShareStore(block.DriverState, Running);
 }
 

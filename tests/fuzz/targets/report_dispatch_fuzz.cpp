@@ -114,7 +114,7 @@ void DispatchRun::Operate(FuzzInput& in) {
             CompanionWrite(in);
             break;
         case 7:  // start-up or a calibration run switches the mode
-            SystemRunning = in.Flag() ? 1 : 0;
+            sys.SystemRunning = in.Flag() ? 1 : 0;
             break;
         case 8: {  // the worker takes replies
             uint8_t replies[256];
@@ -123,7 +123,7 @@ void DispatchRun::Operate(FuzzInput& in) {
         }
         default:  // the worker that owned the channel has finished and the driver runs
             ReleaseChannel();
-            SystemRunning = 1;
+            sys.SystemRunning = 1;
             break;
     }
 }
@@ -170,10 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     FuzzInput in(data, size);
     uint8_t flags = in.Byte();
-    SystemRunning = flags & 1;
+    sys.SystemRunning = flags & 1;
     ShareStore(block.HoldMode, (flags >> 1) & 1);
     ShareStore(block.SignKMode, (flags >> 2) & 1);
-    ShareStore(block.DriverState, SystemRunning == 1 ? Running : Connected);
+    ShareStore(block.DriverState, sys.SystemRunning == 1 ? Running : Connected);
 
     CPadlinkDlg dialog;
     DispatchRun run(dialog);

@@ -30,9 +30,11 @@ constexpr uint8_t kDeviceFill = 0xA5;
 
 void ReadProductDefChecked() {
     ReadProductDef();
-    Require(NodesU >= 2 && NodesU <= kMaxNodes && NodesV >= 2 && NodesV <= kMaxNodes,
+    Require(geometry.NodesU >= 2 && geometry.NodesU <= kMaxNodes && geometry.NodesV >= 2 &&
+                geometry.NodesV <= kMaxNodes,
             "Product_Def.dat gave a table size the mapping tables do not hold");
-    Require(CellU > 0 && CellV > 0, "Product_Def.dat gave a cell pitch of 0 or less");
+    Require(geometry.CellU > 0 && geometry.CellV > 0,
+            "Product_Def.dat gave a cell pitch of 0 or less");
 }
 
 void ReadE4ConfigInto() {

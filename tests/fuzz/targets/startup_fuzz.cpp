@@ -89,7 +89,7 @@ bool RunStartup(SimDriver& driver) {
     StartupThread(nullptr);
     Require(!ChannelClaimed(), "start-up ended without releasing the channel");
     // Running, or ended early for a request that the next report takes.
-    return SystemRunning.load() == 1;
+    return sys.SystemRunning.load() == 1;
 }
 
 // The next reports may take a request that is pending now; the run then goes on this thread.
@@ -111,7 +111,7 @@ void RunOneInput(FuzzInput& in) {
     const StartSetup setup = ReadSetup(in);
     WriteInstallation(setup);
     driver.UseCoarseGeometry();
-    StandAlone = setup.config != nullptr ? 1 : 0;
+    sys.StandAlone = setup.config != nullptr ? 1 : 0;
     sim::SimOptions options;
     options.firmware.type = setup.type;
     options.firmware.version = 0;
