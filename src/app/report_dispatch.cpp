@@ -34,6 +34,8 @@ bool TakeCalibrationRequest() {
     Platform& plat = Plat();
     SystemRunning = 0;
     plat.DebugOut("Stop running");
+    // A touch in progress would otherwise keep its button down through the whole run.
+    ReleasePointerButtons();
     ShareStore(lpShare->DriverState, Calibrating);
     ShareStore(lpShare->CalibF, 0);
     plat.DebugOut("Calibrate a ------------------------\n");
