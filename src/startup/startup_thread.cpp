@@ -35,9 +35,12 @@ void PublishE4(const uint8_t block[64]) {
     for (int i = 0; i < 5; ++i) ShareStore(lpShare->EncBytes[i], block[1 + i]);
 }
 
-// The sensor must be identified; a second failed type query ends the driver.
+// The sensor must be identified; a second failed type query ends the driver. The block then says
+// that no sensor is connected, while DriverState 2 tells where start-up stopped.
 void IdentifySensor() {
     if (CheckMiraType() == 0 && CheckMiraType() == 0) {
+        ShareStore(lpShare->LinkState, -1);
+        ShareStore(lpShare->DeviceCode, 0);
         Plat().DebugOut("GlidexHID Exit");
         FlushSend();
         Plat().ExitProcess(0);

@@ -351,7 +351,8 @@ class UnknownTypeTest : public StartupTest, public ::testing::WithParamInterface
         bool timedOut = false;
         for (const std::string& event : exitPlatform_->Events())
             timedOut = timedOut || event == "debug Data reading error -- exit! ";
-        std::fprintf(stderr, "reply-time-out=%d\n", timedOut ? 1 : 0);
+        std::fprintf(stderr, "reply-time-out=%d LinkState=%d DeviceCode=%d\n", timedOut ? 1 : 0,
+                     ShareLoad(lpShare->LinkState), ShareLoad(lpShare->DeviceCode));
         ReportAndExit(code);
     }
 };
@@ -362,10 +363,13 @@ TEST_P(UnknownTypeTest, EndsTheDriverAtStateTwoWithTheFlush) {
     options.garble = c.garble;
     options.silent = c.silent;
     Connect(CalibratedFlash(), options);
+    // The block as Connect leaves it, with the device code an earlier run left behind.
+    ShareStore(share().LinkState, 1);
+    ShareStore(share().DeviceCode, 0x5A);
     exitPlatform_ = &plat();
     plat().SetExitHandler(ReportTimeOutAndExit);
     EXPECT_EXIT(StartupThread(nullptr), ::testing::ExitedWithCode(0),
-                "reply-time-out=0\n.* debug GlidexHID Exit\n.* exit 0\n"
+                "reply-time-out=0 LinkState=-1 DeviceCode=0\n.* debug GlidexHID Exit\n.* exit 0\n"
                 "DriverState=2 hid-out=[0-9]+ flush-bytes=600 polls=[0-9]+ code=0");
 }
 
