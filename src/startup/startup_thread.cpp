@@ -90,7 +90,10 @@ void InstallStoredCalibration() {
     std::snprintf(line, sizeof line, "refNx=%d, refNy=%d, space=%d", ShareLoad(lpShare->refNx),
                   ShareLoad(lpShare->refNy), ShareLoad(lpShare->sideSpace));
     Plat().DebugOut(line);
-    CalcRefXY();
+    // The tables are built on the grid just installed. A request that came in the meantime keeps
+    // its own grid in the block for its run, so the block's grid is not the one to lay out.
+    const RecordGrid grid = InstalledGrid(record);
+    LayOutReferenceGrid(grid.columns, grid.rows, grid.sideSpace);
     if (accepted == 1) {
         ToneOrWait(800, 200);
         BuildMaps();

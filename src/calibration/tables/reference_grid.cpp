@@ -33,15 +33,17 @@ void LayOutUnits(double extent, int count, int sideSpace, double* out) {
 }  // namespace
 
 void CalcRefXY() {
+    LayOutReferenceGrid(ShareLoad(lpShare->refNx), ShareLoad(lpShare->refNy),
+                        ShareLoad(lpShare->sideSpace));
+}
+
+void LayOutReferenceGrid(int columns, int rows, int sideSpace) {
     char line[160];
-    int shareNx = ShareLoad(lpShare->refNx);
-    int shareNy = ShareLoad(lpShare->refNy);
-    std::snprintf(line, sizeof line, "CalcRefXY: Ny=%d, Nx=%d", shareNy, shareNx);
+    std::snprintf(line, sizeof line, "CalcRefXY: Ny=%d, Nx=%d", rows, columns);
     Plat().DebugOut(line);
 
-    refNx = shareNx > kMaxRefN ? kMaxRefN : shareNx;
-    refNy = shareNy > kMaxRefN ? kMaxRefN : shareNy;
-    int sideSpace = ShareLoad(lpShare->sideSpace);
+    refNx = columns > kMaxRefN ? kMaxRefN : columns;
+    refNy = rows > kMaxRefN ? kMaxRefN : rows;
     // The layout divides by sideSpace and by one less than the number of columns and rows.
     if (sideSpace <= 0 || refNx < 2 || refNy < 2) {
         std::snprintf(line, sizeof line,
