@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/report_dispatch.h"
+#include "app/simulated_sensor_host.h"
 #include "device/command_channel.h"
 #include "hid/sensor_link.h"
 #include "platform/linux/linux_platform.h"
@@ -47,6 +48,8 @@ class LinuxHidRecordingPlatform : public RecordingPlatform {
     static LinuxOptions Options(const std::string& sensor) {
         LinuxOptions options;
         options.sensor = sensor;
+        // The in-process sensor is made as the program makes it for --simulate.
+        if (sensor == "sim") options.simulated = MakeSimulatedSensorFactory("");
         options.debugToStderr = false;
         return options;
     }
