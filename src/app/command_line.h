@@ -1,4 +1,6 @@
-// The program's own command line: options of this port; without any, the driver as specified.
+// The program's command line: the simulated sensor, the sensor link, the pointer backend, the
+// trace and the settings folder. Without options the program is the plain driver: it looks for
+// the sensor over HID and runs until the sensor goes away.
 #pragma once
 
 #include <string>

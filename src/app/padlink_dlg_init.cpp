@@ -28,6 +28,14 @@ void CPadlinkDlg::Connect() {
     plat.SleepMs(200);
     CloseSensor();
     plat.SleepMs(200);
+    // The start-up sequence owns the command channel from before the sensor is opened: a
+    // calibration request, pending already or coming with the first reports, waits until
+    // start-up has finished instead of starting a run beside it. Nothing else can own the channel
+    // yet; if something does, a second worker must not start on it.
+    if (!TryClaimChannel()) {
+        plat.DebugOut("Command channel in use!");
+        OnCancel();
+    }
     if (OpenSensor(SensorReportSink, this) != 0) {
         ShareStore(lpShare->LinkState, -1);
         OnCancel();
@@ -37,9 +45,6 @@ void CPadlinkDlg::Connect() {
     plat.StartSendTimer(15);
     plat.DebugOut("Connected!");
     ShareStore(lpShare->DriverState, Connected);
-    // The start-up sequence owns the command channel from here on: a calibration request that
-    // comes in the meantime waits until it has finished.
-    TryClaimChannel();
     plat.SleepMs(500);
     plat.StartThread(StartupThreadEntry, nullptr);
 }

@@ -1,4 +1,4 @@
-// The padlink program: the driver, with the options of this port.
+// The padlink program: the driver, with its command-line options.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

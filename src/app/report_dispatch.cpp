@@ -32,6 +32,8 @@ bool TakeCalibrationRequest() {
     Platform& plat = Plat();
     sys.SystemRunning = 0;
     plat.DebugOut("Stop running");
+    // A touch in progress would otherwise keep its button down through the whole run.
+    ReleasePointerButtons();
     ShareStore(lpShare->DriverState, Calibrating);
     ShareStore(lpShare->CalibF, 0);
     plat.DebugOut("Calibrate a ------------------------\n");

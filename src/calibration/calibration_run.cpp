@@ -40,23 +40,38 @@ bool DrawsTargets() {
     return hw.DotOn != 0 || sys.StandAlone == 1;
 }
 
-// Stores `limited` in place of `n` when they differ, with a debug line naming `what`.
-void StoreLimited(int32_t* field, const char* what, int32_t n, int32_t limited) {
-    if (limited == n) return;
+// The grid and margin of one run. The companion may write the block's fields at any time, so
+// the run reads each of them once, at its start, and works from this copy to the end: the
+// targets it shows, the points it captures and the record it stores all follow one grid.
+struct RunGrid {
+    int32_t columns;
+    int32_t rows;
+    int32_t sideSpace;
+};
+
+// `limited` in place of `n` when they differ, stored back for the companion to see, with a
+// debug line naming `what`.
+int32_t StoreLimited(int32_t* field, const char* what, int32_t n, int32_t limited) {
+    if (limited == n) return n;
     DebugPrintf("Calibration %s %d limited to %d", what, n, limited);
     ShareStore(*field, limited);
+    return limited;
 }
 
-void LimitRunGrid() {
-    for (int32_t* field : {&lpShare->refNx, &lpShare->refNy}) {
-        int32_t n = ShareLoad(*field);
-        StoreLimited(field, "grid", n, std::clamp(n, kRunMinRefN, kRunMaxRefN));
-    }
+RunGrid TakeRunGrid() {
+    RunGrid run;
+    int32_t columns = ShareLoad(lpShare->refNx);
+    run.columns = StoreLimited(&lpShare->refNx, "grid", columns,
+                               std::clamp(columns, kRunMinRefN, kRunMaxRefN));
+    int32_t rows = ShareLoad(lpShare->refNy);
+    run.rows =
+        StoreLimited(&lpShare->refNy, "grid", rows, std::clamp(rows, kRunMinRefN, kRunMaxRefN));
     // A margin divisor the layout cannot use gets the one it would fall back to; one beyond
     // the record's byte would come back as another margin at the next start.
     int32_t side = ShareLoad(lpShare->sideSpace);
-    StoreLimited(&lpShare->sideSpace, "sideSpace", side,
-                 side <= 0 ? kFallbackSideSpace : std::min(side, kRunMaxSideSpace));
+    run.sideSpace = StoreLimited(&lpShare->sideSpace, "sideSpace", side,
+                                 side <= 0 ? kFallbackSideSpace : std::min(side, kRunMaxSideSpace));
+    return run;
 }
 
 void ShowTargets(bool companion) {
@@ -69,7 +84,8 @@ void ShowTargets(bool companion) {
             if (companion) Plat().SendCalMessage(kCalMessage, x, y);
             if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Green);
             ResetChannel();
-            CapturePoint(&activeCal.UlB[p], &activeCal.VlB[p]);
+            // The grid never holds more points than the record; the bound keeps it so.
+            if (p < kMaxCalPoints) CapturePoint(&activeCal.UlB[p], &activeCal.VlB[p]);
             ++p;
             if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Black);
             ToneOrWait(500, 200);
@@ -77,15 +93,14 @@ void ShowTargets(bool companion) {
     }
 }
 
-void StoreRecord(bool companion) {
-    int n = grid.refNx * grid.refNy;
+// The record carries the margin the targets were shown with.
+void StoreRecord(bool companion, int32_t sideSpace) {
+    int n = std::min(grid.refNx * grid.refNy, kMaxCalPoints);
     DebugValues("UlB:", activeCal.UlB, n);
     DebugValues("VlB:", activeCal.VlB, n);
-    DebugPrintf("refN=%d %d, sideSpace=%d\n", grid.refNx, grid.refNy,
-                ShareLoad(lpShare->sideSpace));
+    DebugPrintf("refN=%d %d, sideSpace=%d\n", grid.refNx, grid.refNy, sideSpace);
     uint8_t record[256];
-    PackCalRecord(grid.refNx, grid.refNy, ShareLoad(lpShare->sideSpace), activeCal.UlB,
-                  activeCal.VlB, record);
+    PackCalRecord(grid.refNx, grid.refNy, sideSpace, activeCal.UlB, activeCal.VlB, record);
     DebugPrintf("For saving: %2x %2x %2x %2x", record[0], record[1], record[2], record[3]);
     int stored = UpCAL(record);
     ToneOrWait(800, 200);
@@ -181,8 +196,8 @@ void StrayLightCheck() {
 }
 
 void CalibrationRun(void* /*unused*/) {
-    LimitRunGrid();
-    CalcRefXY();
+    const RunGrid run = TakeRunGrid();
+    LayOutReferenceGrid(run.columns, run.rows, run.sideSpace);
     bool companion = Plat().FindCalWindow();
     if (companion) Plat().SendCalMessage(kCalMessage, 4, 0);
     Plat().DebugOut("Start calibration  ------------ ");
@@ -196,7 +211,7 @@ void CalibrationRun(void* /*unused*/) {
     ShowTargets(companion);
     if (companion) Plat().SendCalMessage(kCalMessage, 7, 0);
     Hold();
-    StoreRecord(companion);
+    StoreRecord(companion, run.sideSpace);
 
     BuildMaps();
     ToneOrWait(800, 200);

@@ -113,6 +113,15 @@ void HoldPointer(int present) {
     hold.down = 1;
 }
 
+void EndHoldContact() {
+    if (hold.down != 0 && hold.phase == kDragging) Release();
+    hold.smoothing.hasPrev = 0;
+    hold.down = 0;
+    hold.phase = kUndecided;
+    hold.holdDone = 0;
+    hold.pendingCount = 0;
+}
+
 void ResetHoldPointer() {
     hold = HoldPointerState{};
 }

@@ -6,6 +6,11 @@ namespace padlink {
 // One report of the hold mode: present is 1 when PointX, PointY hold a usable point.
 void HoldPointer(int present);
 
+// Ends the contact in progress when the pointer is taken away (a calibration run): a drag's left
+// button is released as a lift releases it; an undecided touch, which has pressed nothing yet,
+// is dropped rather than clicked when the pen is next seen lifted.
+void EndHoldContact();
+
 // Back to the start state (no contact, nothing pending, no press remembered).
 void ResetHoldPointer();
 

@@ -19,4 +19,13 @@ void PointerInput(int present) {
     }
 }
 
+void ReleasePointerButtons() {
+    // Every mode, not only the selected one: each keeps its state across a change of selection.
+    // A lift for the default mode also releases the button of a touch the gesture mode passes
+    // through; the taps the gesture mode holds back are dropped.
+    BasicPointer(0);
+    EndHoldContact();
+    ResetSignKPointer();
+}
+
 }  // namespace padlink

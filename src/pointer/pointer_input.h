@@ -8,4 +8,9 @@ namespace padlink {
 // point. The selection is read on every call; each mode keeps its own state across changes.
 void PointerInput(int present);
 
+// Before a calibration run takes the pen away: every mode ends its contact, so that no button
+// stays down for the whole run (a drag on the desktop) and nothing held back is clicked after
+// it. A pressed button is released with the events of a lift.
+void ReleasePointerButtons();
+
 }  // namespace padlink

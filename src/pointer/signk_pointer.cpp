@@ -61,6 +61,16 @@ int AddPointBreaks(TouchBuffer& touch, double x, double y) {
            signk.boxHiY - signk.boxLoY > kBoxY;
 }
 
+// The third touch can no longer be a tap: everything held goes to the default mode, and the
+// third touch goes on live.
+void BreakInH2() {
+    signk.state = kPassThrough;
+    ReplayTouchUp(signk.h0);
+    ReplayTouchUp(signk.h1);
+    ReplayTouch(signk.h2);
+    Plat().DebugOut("Break in H2");
+}
+
 void OnPoint(double x, double y) {
     switch (signk.state) {
         case kIdle:
@@ -89,17 +99,14 @@ void OnPoint(double x, double y) {
             }
             break;
         case kL1:
-            StartTouch(signk.h2, x, y);  // the third tap goes on in the box of the second
+            // The third tap goes on in the box of the second, from its first point on: a
+            // single point far away must break the gesture as well.
+            signk.h2.count = 0;
             signk.state = kH2;
+            if (AddPointBreaks(signk.h2, x, y) != 0) BreakInH2();
             break;
         case kH2:
-            if (AddPointBreaks(signk.h2, x, y) != 0) {
-                signk.state = kPassThrough;
-                ReplayTouchUp(signk.h0);
-                ReplayTouchUp(signk.h1);
-                ReplayTouch(signk.h2);
-                Plat().DebugOut("Break in H2");
-            }
+            if (AddPointBreaks(signk.h2, x, y) != 0) BreakInH2();
             break;
         case kPassThrough:
             BasicPointer(1);

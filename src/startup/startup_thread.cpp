@@ -32,9 +32,12 @@ void PublishE4(const uint8_t block[64]) {
     for (int i = 0; i < 5; ++i) ShareStore(lpShare->EncBytes[i], block[1 + i]);
 }
 
-// The sensor must be identified; a second failed type query ends the driver.
+// The sensor must be identified; a second failed type query ends the driver. The block then says
+// that no sensor is connected, while DriverState 2 tells where start-up stopped.
 void IdentifySensor() {
     if (CheckMiraType() == 0 && CheckMiraType() == 0) {
+        ShareStore(lpShare->LinkState, -1);
+        ShareStore(lpShare->DeviceCode, 0);
         Plat().DebugOut("GlidexHID Exit");
         FlushSend();
         Plat().ExitProcess(0);
@@ -76,7 +79,10 @@ void InstallStoredCalibration() {
                 record[3]);
     DebugPrintf("refNx=%d, refNy=%d, space=%d", ShareLoad(lpShare->refNx),
                 ShareLoad(lpShare->refNy), ShareLoad(lpShare->sideSpace));
-    CalcRefXY();
+    // The tables are built on the grid just installed. A request that came in the meantime keeps
+    // its own grid in the block for its run, so the block's grid is not the one to lay out.
+    const RecordGrid installed = InstalledGrid(record);
+    LayOutReferenceGrid(installed.columns, installed.rows, installed.sideSpace);
     if (accepted == 1) {
         ToneOrWait(800, 200);
         BuildMaps();

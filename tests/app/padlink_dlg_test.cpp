@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -45,6 +46,35 @@ class InlineThreads : public RecordingPlatform {
         if (runInline) entry(arg);
     }
     bool runInline = false;
+};
+
+// A sensor that streams from the moment it is opened: its first read brings a no-light report.
+class StreamingDevice : public FakeHidDevice {
+  public:
+    HidReadResult Read(uint8_t* report, uint32_t) override {
+        if (reports++ > 0) return HidReadResult::Timeout;
+        const uint8_t noLight[9] = {0, 0xFF, 0, 0, 0, 0, 0, 1, 0};
+        std::copy(noLight, noLight + 9, report);
+        return HidReadResult::Report;
+    }
+    bool Write(const uint8_t*) override { return true; }
+    int reports = 0;
+};
+
+// The reader reads its first report the moment it is started, before the thread that opened
+// the sensor goes on.
+class ReaderReadsAtOnce : public RecordingPlatform {
+  public:
+    void StartThread(void (*entry)(void*), void* arg) override {
+        RecordingPlatform::StartThread(entry, arg);
+        if (ReaderActive() && !read_) {
+            read_ = true;
+            ReadStep();
+        }
+    }
+
+  private:
+    bool read_ = false;
 };
 
 class DialogTest : public DriverTest {
@@ -104,6 +134,7 @@ class DialogTest : public DriverTest {
     static inline RecordingPlatform* exitPlatform_ = nullptr;
     TempDir exeDir_;
     QuietDevice quiet_;
+    StreamingDevice streaming_;
     std::unique_ptr<sim::Firmware> firmware_;
     std::unique_ptr<SensorWire> wire_;
 };
@@ -143,6 +174,45 @@ TEST_F(DialogTest, InitOpensTheBlockConnectsAndStartsStartUpHalfASecondLater) {
     // Start-up owns the command channel: a calibration request waits until it has finished.
     EXPECT_TRUE(ChannelClaimed());
     EXPECT_EQ(sys.SystemRunning.load(), 0);
+}
+
+// The companion asked before the driver started, and the first report comes the moment the
+// sensor is opened: start-up already owns the channel, so the request waits for it to finish.
+TEST_F(DialogTest, RequestPendingAtTheStartWaitsForStartUpThoughTheSensorStreamsAtOnce) {
+    UsePlatform(std::make_unique<ReaderReadsAtOnce>());
+    exitPlatform_ = &plat();
+    plat().SetExitHandler(ReportStateAndExit);
+    plat().SetExecutableDir(exeDir_.Path().string());
+    auto* block =
+        static_cast<ShareBlock*>(plat().PreCreateSection(kShareBlockName, kShareBlockSize));
+    ShareStore(block->CalibF, 1);
+    plat().AddHidDevice({"sensor", 0x1A2B, 0x3C4D}, &streaming_);
+
+    EXPECT_TRUE(dialog_.OnInitDialog());
+
+    EXPECT_EQ(streaming_.reports, 1);  // the report did come before Connect went on
+    EXPECT_EQ(ShareLoad(block->CalibF), 1);
+    EXPECT_EQ(ShareLoad(block->DriverState), Connected);
+    EXPECT_EQ(Only("thread"), (std::vector<std::string>{"thread", "thread"}));  // reader, start-up
+    for (const std::string& line : Only("debug")) EXPECT_NE(line, "debug Stop running");
+    EXPECT_TRUE(ChannelClaimed());
+    EXPECT_EQ(sys.SystemRunning.load(), 0);
+}
+
+// Nothing may own the channel before the one connection; if something does, the driver says
+// so and ends before it opens the sensor, rather than start a second worker on the channel.
+TEST_F(DialogTest, ChannelOwnedAtConnectionEndsTheDriverBeforeTheSensorIsOpened) {
+    plat().PreCreateSection(kShareBlockName, kShareBlockSize);
+    plat().AddHidDevice({"sensor", 0x1A2B, 0x3C4D}, &quiet_);
+    ASSERT_TRUE(TryClaimChannel());
+    EXPECT_EXIT(dialog_.OnInitDialog(), ::testing::ExitedWithCode(0),
+                "LinkState=-1 DeviceCode=0 timer=0 .*\n"
+                "200 sleep 200\n"
+                "400 debug Command channel in use!\n"
+                "400 tone 300 300 on\n"
+                "700 debug GlidexHID Exit\n"
+                "700 exit 0\n"
+                "DriverState=-1 ");
 }
 
 TEST_F(DialogTest, NoSensorEndsTheDriverWithTheLowToneAtStateMinusOne) {

@@ -3,10 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "calibration/tables/reference_grid.h"
+#include "core/current_point.h"
 #include "core/report_count.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/command_channel.h"
+#include "pointer/basic_pointer.h"
+#include "pointer/hold_pointer.h"
+#include "pointer/pointer_input.h"
+#include "pointer/signk_pointer.h"
 #include "support/driver_fixture.h"
 
 namespace padlink::test {
@@ -108,6 +118,79 @@ TEST_F(DispatchTest, RequestWaitsWhileAnotherWorkerOwnsTheChannel) {
     EXPECT_EQ(ShareLoad(share().DriverState), Calibrating);
     EXPECT_TRUE(ChannelClaimed());
 }
+
+// A touch in progress, in one pointer mode, when a calibration request is taken.
+struct HeldTouchCase {
+    const char* name;
+    int signK, hold;        // the pointer mode selected
+    int points;             // reports with the pen at (100, 100) ...
+    bool movesOn;           // ... then at (120, 100)
+    const char* atRequest;  // mouse event between "Stop running" and the run's start, or ""
+};
+
+void PrintTo(const HeldTouchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeldTouchTest : public DispatchTest, public ::testing::WithParamInterface<HeldTouchCase> {
+  protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        ResetBasicPointer();
+        ResetHoldPointer();
+        ResetSignKPointer();
+        grid.AbsScaleX = grid.AbsScaleY = 1.0;
+    }
+    // One position report as the dispatch passes it on to pointer output.
+    void PenAt(double x, double y) {
+        ++reportClock.ReportCount;
+        current.PointX = x;
+        current.PointY = y;
+        PointerInput(1);
+    }
+};
+
+TEST_P(HeldTouchTest, RequestEndsTheTouchBeforeTheRunStarts) {
+    const HeldTouchCase& c = GetParam();
+    ShareStore(share().SignKMode, c.signK);
+    ShareStore(share().HoldMode, c.hold);
+    sys.SystemRunning = 1;
+    for (int i = 0; i < c.points; ++i) PenAt(100, 100);
+    if (c.movesOn) PenAt(120, 100);
+    plat().ClearEvents();
+
+    ShareStore(share().CalibF, 1);
+    Feed({0, 9, 9, 9, 9, 9, 9, 6, 0});
+
+    std::vector<std::string> expected = {"debug Stop running"};
+    if (*c.atRequest != '\0') expected.push_back(c.atRequest);
+    expected.push_back("debug Calibrate a ------------------------\\n");
+    expected.push_back("thread");
+    EXPECT_EQ(plat().Events(), expected);
+
+    // The run ends; the pen is away. Nothing of the touch from before the run comes back.
+    plat().ClearEvents();
+    ReleaseChannel();
+    sys.SystemRunning = 1;
+    for (int i = 0; i < 6; ++i) Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
+    EXPECT_EQ(Only("mouse"), std::vector<std::string>{});
+}
+
+// Left up, as a lift sends it: flags 0x0004 with the button arguments 1, 1.
+constexpr const char* kLeftUp = "mouse 0x0004 1 1 0 0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, HeldTouchTest,
+    ::testing::Values(
+        HeldTouchCase{"DefaultModeDragging", 0, 0, 2, true, kLeftUp},
+        // The hold mode has left its box: a left drag.
+        HeldTouchCase{"HoldModeDragging", 0, 1, 2, true, kLeftUp},
+        // The fifth point of a touch is passed through to the default mode, which presses.
+        HeldTouchCase{"GestureModePassingThrough", 1, 0, 5, false, kLeftUp},
+        // No button is down yet: nothing to release, and no click long after the touch.
+        HeldTouchCase{"HoldModeUndecided", 0, 1, 2, false, ""},
+        HeldTouchCase{"GestureModeHoldingATap", 1, 0, 2, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DispatchTest, FailedReadEndsTheDriverThroughCancel) {
     ShareStore(share().LinkState, 1);

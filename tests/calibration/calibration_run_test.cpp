@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ class ScreenPlatform : public RecordingPlatform {
         RecordingPlatform::SendCalMessage(message, wParam, lParam);
         const bool notice = lParam == 0 && (wParam == 4 || wParam == 5 || wParam == 7);
         if (person != nullptr && !notice) person->ShowTarget(wParam, lParam);
+        if (onTarget && !notice) onTarget();
+    }
+    // The companion may write the block between any two of the run's steps: the hooks put its
+    // writes right after a given debug line, or as a target is told.
+    void DebugOut(const char* text) override {
+        RecordingPlatform::DebugOut(text);
+        if (onDebug) onDebug(text);
     }
     void DrawCircle(int x, int y, TargetColour colour) override {
         RecordingPlatform::DrawCircle(x, y, colour);
@@ -41,6 +49,8 @@ class ScreenPlatform : public RecordingPlatform {
     }
 
     sim::CalResponder* person = nullptr;
+    std::function<void(const std::string&)> onDebug;
+    std::function<void()> onTarget;
 };
 
 struct Target {
@@ -405,6 +415,39 @@ TEST_F(CalibrationRunTest, ARefusedRecordStillEndsInRunningWithTheNewTables) {
     EXPECT_EQ(StoredFlash().record, sim::NewDeviceFlash().record);
     ExpectCapturedAt(GridTargets(kX4, 4, kY3, 3));
     ExpectBackToRunning();
+}
+
+// The companion writes the block whenever it likes. The run reads the grid and the margin once,
+// when it starts, and keeps to them: what it shows, captures and stores is one grid.
+TEST_F(CalibrationRunTest, AGridWrittenRightAfterTheLimitDoesNotWidenTheRun) {
+    RunSetup setup;
+    setup.refNx = 9;
+    setup.refNy = 9;
+    int limited = 0;
+    screen_->onDebug = [&](const std::string& line) {
+        if (line != "Calibration grid 9 limited to 7" || ++limited != 2) return;
+        ShareStore(share().refNx, 8);
+        ShareStore(share().refNy, 8);
+    };
+    Run(setup);
+
+    const std::vector<Target> shown = TargetsTold();
+    ASSERT_EQ(shown.size(), 49u);
+    ExpectCapturedAt(shown);
+    ExpectBackToRunning();
+    sim::Flash flash = StoredFlash();
+    EXPECT_EQ(flash.record[0], 7);   // rows
+    EXPECT_EQ(flash.record[2], 10);  // columns per row in tenths
+}
+
+TEST_F(CalibrationRunTest, ASideSpaceWrittenWhileTargetsShowIsNotStored) {
+    screen_->onTarget = [&] { ShareStore(share().sideSpace, 262); };
+    Run({});
+
+    ASSERT_EQ(TargetsTold().size(), 12u);
+    ExpectBackToRunning();
+    EXPECT_EQ(StoredFlash().record[1], 5);  // the margin the targets were shown with
+    EXPECT_TRUE(HasDebug("refN=4 3, sideSpace=5\\n"));
 }
 
 }  // namespace

@@ -101,6 +101,29 @@ INSTANTIATE_TEST_SUITE_P(
                            "move 100,100 | Ldown | awake | Lup | move 200,200 | Ldown | awake | "
                            "Lup | move 210,200 | Ldown | awake | debug Break in H2"),
                         At(216, 200, "move 214,200"), Lift("Lup")}})},
+        // The third tap's first point counts too: a single point far from the second tap
+        // breaks the gesture, and the first two taps become the clicks they were.
+        Sequence{"OnePointThirdTapFarAwayBreaksInH2",
+                 Then({Touch(2, 100, 100, "awake"),
+                       {Lift()},
+                       Touch(2, 200, 200),
+                       {Lift()},
+                       {At(500, 400,
+                           "move 100,100 | Ldown | awake | Lup | move 200,200 | Ldown | awake | "
+                           "Lup | debug Break in H2"),
+                        Lift(), At(300, 300, "awake")}})},
+        // A third touch that starts far away breaks at once, even though its later points come
+        // back into the second tap's box; they press and drag live from there.
+        Sequence{"ThirdTouchStartingFarAwayAndComingBackBreaksInH2",
+                 Then({Touch(2, 100, 100, "awake"),
+                       {Lift()},
+                       Touch(2, 200, 200),
+                       {Lift()},
+                       {At(500, 400,
+                           "move 100,100 | Ldown | awake | Lup | move 200,200 | Ldown | awake | "
+                           "Lup | debug Break in H2"),
+                        At(200, 200, "move 350,300 | Ldown | awake"), At(201, 200, "move 200,200"),
+                        Lift("Lup")}})},
         Sequence{"FivePointThirdTouchBreaksInH2",
                  Then({Touch(2, 100, 100, "awake"),
                        {Lift()},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "calibration/tables/cal_record.h"
+#include "calibration/tables/reference_grid.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/camera_setup.h"
@@ -331,6 +332,68 @@ TEST_F(StartupTest, RequestDuringStartUpWaitsUntilStartUpHasEnded) {
     EXPECT_EQ(Only("thread"), std::vector<std::string>{"thread"});
 }
 
+struct LateRequestCase {
+    const char* name;
+    sim::Flash flash;
+    // The grid the start-up tables are laid out on: the record's, or the fallback for a
+    // refused record.
+    int columns, rows, marginX, marginY;
+};
+
+void PrintTo(const LateRequestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LateRequestTest : public StartupTest,
+                        public ::testing::WithParamInterface<LateRequestCase> {};
+
+// The companion asks for a 4 x 4 run with margin divisor 6 right after start-up has looked for a
+// request, while the stored record is read.
+TEST_P(LateRequestTest, RequestAfterTheCheckKeepsItsGridForTheRun) {
+    const LateRequestCase& c = GetParam();
+    Connect(c.flash);
+    bool asked = false;
+    plat().AddTimeHook([this, &asked](uint64_t) {
+        if (asked || ShareLoad(share().DriverState) != Configured) return;
+        asked = true;
+        ShareStore(share().refNx, 4);
+        ShareStore(share().refNy, 4);
+        ShareStore(share().sideSpace, 6);
+        ShareStore(share().CalibF, 1);
+    });
+
+    Start();
+
+    EXPECT_TRUE(HasDebug("DownCal=")) << "the request came before start-up's check";
+    EXPECT_EQ(states_, (std::vector<int32_t>{Connected, TypeChecked, Configured, Running}));
+    // The block still holds the request for the run ...
+    EXPECT_EQ(share().refNx, 4);
+    EXPECT_EQ(share().refNy, 4);
+    EXPECT_EQ(share().sideSpace, 6);
+    EXPECT_EQ(share().CalibF, 1);
+    // ... while the tables of start-up are laid out on the record's grid.
+    EXPECT_EQ(grid.refNx, c.columns);
+    EXPECT_EQ(grid.refNy, c.rows);
+    EXPECT_EQ(grid.RefPixX[0], c.marginX);
+    EXPECT_EQ(grid.RefPixY[0], c.marginY);
+
+    // The next report takes the request, with the grid the companion wrote.
+    plat().SleepMs(50);
+    EXPECT_EQ(ShareLoad(share().DriverState), Calibrating);
+    EXPECT_EQ(Only("thread"), std::vector<std::string>{"thread"});
+    EXPECT_EQ(share().refNx, 4);
+    EXPECT_EQ(share().refNy, 4);
+    EXPECT_EQ(share().sideSpace, 6);
+}
+
+// On the 1024 x 768 screen: 5 x 3 with divisor 4 has margins 204 / 4 and 256 / 4; the fallback
+// 4 x 3 with divisor 5 has 256 / 5 both ways (the request's would be 256 / 6 and 192 / 6).
+INSTANTIATE_TEST_SUITE_P(
+    Record, LateRequestTest,
+    ::testing::Values(LateRequestCase{"Accepted", CalibratedFlash({}, {5, 3, 4}), 5, 3, 51, 64},
+                      LateRequestCase{"Refused", sim::NewDeviceFlash(), 4, 3, 51, 51}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct UnknownCase {
     const char* name;
     unsigned garble;
@@ -350,7 +413,8 @@ class UnknownTypeTest : public StartupTest, public ::testing::WithParamInterface
         bool timedOut = false;
         for (const std::string& event : exitPlatform_->Events())
             timedOut = timedOut || event == "debug Data reading error -- exit! ";
-        std::fprintf(stderr, "reply-time-out=%d\n", timedOut ? 1 : 0);
+        std::fprintf(stderr, "reply-time-out=%d LinkState=%d DeviceCode=%d\n", timedOut ? 1 : 0,
+                     ShareLoad(lpShare->LinkState), ShareLoad(lpShare->DeviceCode));
         ReportAndExit(code);
     }
 };
@@ -361,10 +425,13 @@ TEST_P(UnknownTypeTest, EndsTheDriverAtStateTwoWithTheFlush) {
     options.garble = c.garble;
     options.silent = c.silent;
     Connect(CalibratedFlash(), options);
+    // The block as Connect leaves it, with the device code an earlier run left behind.
+    ShareStore(share().LinkState, 1);
+    ShareStore(share().DeviceCode, 0x5A);
     exitPlatform_ = &plat();
     plat().SetExitHandler(ReportTimeOutAndExit);
     EXPECT_EXIT(StartupThread(nullptr), ::testing::ExitedWithCode(0),
-                "reply-time-out=0\n.* debug GlidexHID Exit\n.* exit 0\n"
+                "reply-time-out=0 LinkState=-1 DeviceCode=0\n.* debug GlidexHID Exit\n.* exit 0\n"
                 "DriverState=2 hid-out=[0-9]+ flush-bytes=600 polls=[0-9]+ code=0");
 }
 

@@ -43,6 +43,25 @@ bool GridFitsRecord(int columns, int rows) {
     return n >= 9 && n <= kMaxCalPoints && columns <= 7 && rows <= 7 && columns >= 3 && rows >= 3;
 }
 
+// The record keeps its rows and the ratio of columns to rows in tenths.
+double StoredRatio(const uint8_t record[kCalRecordBytes]) {
+    return record[2] / 10.0;
+}
+
+RecordGrid StoredGrid(const uint8_t record[kCalRecordBytes]) {
+    int rows = record[0];
+    return {static_cast<int>(StoredRatio(record) * rows + 0.5), rows, record[1]};
+}
+
+// The grid of the next run, for the companion to see. A pending request wrote its own grid
+// together with CalibF; that grid defines the run and must not be replaced.
+void PublishGrid(const RecordGrid& grid) {
+    if (ShareLoad(lpShare->CalibF) != 0) return;
+    ShareStore(lpShare->sideSpace, grid.sideSpace);
+    ShareStore(lpShare->refNx, grid.columns);
+    ShareStore(lpShare->refNy, grid.rows);
+}
+
 // One debug line: "<channel> Ul:" (or Vl) followed by every value.
 void DebugChannelValues(char channel, const char* name, const double* values, int count) {
     std::string title = {channel, ' '};
@@ -67,22 +86,22 @@ void PackCalRecord(int columns, int rows, int sideSpace, const double* u, const 
     PutValues(v, n, out + kPointsStart + 2 * n);
 }
 
+RecordGrid InstalledGrid(const uint8_t record[kCalRecordBytes]) {
+    RecordGrid grid = StoredGrid(record);
+    if (GridFitsRecord(grid.columns, grid.rows)) return grid;
+    return {kFallbackRefNx, kFallbackRefNy, kFallbackSideSpace};
+}
+
 int UnpackCalRecord(const uint8_t record[kCalRecordBytes], char channel) {
-    int rows = record[0];
-    ShareStore(lpShare->sideSpace, record[1]);
-    double dispT = record[2] / 10.0;
-    int columns = static_cast<int>(dispT * rows + 0.5);
-    ShareStore(lpShare->refNx, columns);
-    ShareStore(lpShare->refNy, rows);
-
+    const RecordGrid stored = StoredGrid(record);
+    const int columns = stored.columns;
+    const int rows = stored.rows;
     DebugPrintf(" channel %c   RefNxB=%d, RefNyB=%d, sideSpace=%d, dispT=%f", channel, columns,
-                rows, ShareLoad(lpShare->sideSpace), dispT);
+                rows, stored.sideSpace, StoredRatio(record));
 
+    PublishGrid(InstalledGrid(record));
     if (!GridFitsRecord(columns, rows)) {
         Plat().DebugOut("refN error!\n");
-        ShareStore(lpShare->refNx, kFallbackRefNx);
-        ShareStore(lpShare->refNy, kFallbackRefNy);
-        ShareStore(lpShare->sideSpace, kFallbackSideSpace);
         return 0;
     }
 

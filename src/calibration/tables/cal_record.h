@@ -25,13 +25,25 @@ struct ActiveCalibration {
 };
 inline ActiveCalibration activeCal;
 
+// The grid of a calibration record: columns, rows and the margin divisor.
+struct RecordGrid {
+    int columns;
+    int rows;
+    int sideSpace;
+};
+
 // Writes a complete record (fill 0x6F, grid bytes, u then v values) into `out`.
 void PackCalRecord(int columns, int rows, int sideSpace, const double* u, const double* v,
                    uint8_t out[kCalRecordBytes]);
 
-// Installs the record as the active calibration: 1 when accepted, 0 when its grid was refused
-// (the shared block then holds the fallback grid 4 x 3, sideSpace 5). `channel` only names it in
-// the debug lines.
+// Installs the record as the active calibration: 1 when accepted, 0 when its grid was refused.
+// The installed grid (the record's, or the fallback 4 x 3, sideSpace 5 for a refused record)
+// also goes into the shared block as the grid of the next run, unless a calibration request is
+// pending: the block's grid then belongs to the request. `channel` only names the record in the
+// debug lines.
 int UnpackCalRecord(const uint8_t record[kCalRecordBytes], char channel);
+
+// The grid that UnpackCalRecord installs for `record`.
+RecordGrid InstalledGrid(const uint8_t record[kCalRecordBytes]);
 
 }  // namespace padlink

@@ -32,13 +32,15 @@ void LayOutUnits(double extent, int count, int sideSpace, double* out) {
 }  // namespace
 
 void CalcRefXY() {
-    int shareNx = ShareLoad(lpShare->refNx);
-    int shareNy = ShareLoad(lpShare->refNy);
-    DebugPrintf("CalcRefXY: Ny=%d, Nx=%d", shareNy, shareNx);
+    LayOutReferenceGrid(ShareLoad(lpShare->refNx), ShareLoad(lpShare->refNy),
+                        ShareLoad(lpShare->sideSpace));
+}
 
-    grid.refNx = shareNx > kMaxRefN ? kMaxRefN : shareNx;
-    grid.refNy = shareNy > kMaxRefN ? kMaxRefN : shareNy;
-    int sideSpace = ShareLoad(lpShare->sideSpace);
+void LayOutReferenceGrid(int columns, int rows, int sideSpace) {
+    DebugPrintf("CalcRefXY: Ny=%d, Nx=%d", rows, columns);
+
+    grid.refNx = columns > kMaxRefN ? kMaxRefN : columns;
+    grid.refNy = rows > kMaxRefN ? kMaxRefN : rows;
     // The layout divides by sideSpace and by one less than the number of columns and rows.
     if (sideSpace <= 0 || grid.refNx < 2 || grid.refNy < 2) {
         DebugPrintf(

@@ -31,5 +31,8 @@ inline ReferenceGrid grid;
 
 // Lays the grid of the shared block over the screen and derives the scales and limits.
 void CalcRefXY();
+// The same for a grid given here: the stored record's, which the block may not show while a
+// calibration request keeps its own grid there.
+void LayOutReferenceGrid(int columns, int rows, int sideSpace);
 
 }  // namespace padlink

@@ -94,6 +94,37 @@ TEST_F(CalRecordTest, RefusedRecordsSetTheFallbackGridAndInstallNothing) {
     }
 }
 
+// While a calibration request is pending, the block's grid is the one written with it: neither
+// a record's grid nor the fallback replaces it, and an accepted record is still installed.
+TEST_F(CalRecordTest, PendingRequestKeepsItsGridInTheBlock) {
+    struct Case {
+        const char* name;
+        int columns, rows, installed;
+    };
+    const Case cases[] = {{"accepted", 5, 3, 1}, {"refused", 8, 6, 0}};
+    double u[kMaxCalPoints] = {50.0}, v[kMaxCalPoints] = {60.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        share().refNx = 6;
+        share().refNy = 4;
+        share().sideSpace = 7;
+        share().CalibF = 1;
+        PackCalRecord(c.columns, c.rows, 4, u, v, record_);
+        EXPECT_EQ(UnpackCalRecord(record_, 'B'), c.installed);
+        EXPECT_EQ(share().refNx, 6);
+        EXPECT_EQ(share().refNy, 4);
+        EXPECT_EQ(share().sideSpace, 7);
+        EXPECT_EQ(share().CalibF, 1);
+        const RecordGrid grid = InstalledGrid(record_);
+        EXPECT_EQ(grid.columns, c.installed ? c.columns : 4);
+        EXPECT_EQ(grid.rows, c.installed ? c.rows : 3);
+        EXPECT_EQ(grid.sideSpace, c.installed ? 4 : 5);
+    }
+    EXPECT_EQ(grid.refNx, 5);
+    EXPECT_EQ(grid.refNy, 3);
+    EXPECT_EQ(activeCal.UlB[0], 50.0);
+}
+
 TEST_F(CalRecordTest, NeverWrittenDeviceMemoryIsRefused) {
     std::memset(record_, 0x6F, sizeof record_);
     EXPECT_EQ(UnpackCalRecord(record_, 'B'), 0);

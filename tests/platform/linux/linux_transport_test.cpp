@@ -48,6 +48,7 @@ class LinuxHidRecordingPlatform : public RecordingPlatform {
     static LinuxOptions Options(const std::string& sensor) {
         LinuxOptions options;
         options.sensor = sensor;
+        // The in-process sensor is made as the program makes it for --simulate.
         if (sensor == "sim") options.simulated = MakeSimulatedSensorFactory("");
         options.debugToStderr = false;
         return options;
