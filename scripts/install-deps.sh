@@ -9,7 +9,9 @@ packages=(cmake ninja-build g++ pkg-config libhidapi-dev libudev-dev libevdev-de
 for set in "${sets[@]}"; do
     case "$set" in
         build) ;;
-        test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils xauth) ;;
+        # systemd: systemd-analyze checks the user unit.
+        test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils xauth
+                         systemd) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest xvfb
                             xauth) ;;
         *) echo "install-deps.sh: unknown set '$set' (build, test or windows)" >&2; exit 2 ;;

@@ -36,7 +36,7 @@ void ReadProductDef() {
     int32_t ver = ShareLoad(lpShare->Ver);
     Geometry g = DefaultGeometry(type, ver);
 
-    SettingsFile file = OpenSettings(BesideExecutable("Product_Def.dat"), "r");
+    SettingsFile file = OpenSettings(SettingsPath("Product_Def.dat"), "r");
     if (file != nullptr) {
         Geometry read{};
         SettingsReader reader(file.get());

@@ -167,7 +167,7 @@ bool WaitForDriverState(int32_t state, int timeoutMs) {
 }
 
 bool RequestCalibration(int columns, int rows, int sideSpace) {
-    int fd = shm_open("/ScwMapFile", O_RDWR, 0);
+    int fd = shm_open(ShareBlockShmName().c_str(), O_RDWR, 0);
     if (fd < 0) return false;
     void* view = mmap(nullptr, kShareBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -58,7 +59,11 @@ bool XvfbServer::Start(const char* geometry) {
         Stop();
         return false;
     }
-    name_ = ":" + std::to_string(number);
+    // Formatted and then moved in: GCC 12 at -O3 takes the string's in-place insert or
+    // replace here for an overlapping copy (-Wrestrict, a false positive).
+    char name[16];
+    std::snprintf(name, sizeof name, ":%d", number);
+    name_ = std::string(name);
     setenv("DISPLAY", name_.c_str(), 1);
     return true;
 }
