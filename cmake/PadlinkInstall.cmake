@@ -46,6 +46,10 @@ foreach(code NO_SENSOR BAD_COMMAND_LINE BAD_SETTINGS)
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exit_codes_h})
 
+# Where this configuration installs the driver and its settings, for the install tests.
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/padlink-install-dirs.txt CONTENT
+     "driver-dir ${PADLINK_DRIVER_DIR}\nsystem-settings-dir ${PADLINK_SYSTEM_SETTINGS_DIR}\n")
+
 # Value of label `label` in an HW.txt (label/value pairs, whitespace-separated).
 function(padlink_hw_value file label out)
     file(READ "${file}" text)

@@ -44,32 +44,36 @@ TEST_P(MonitorNotesTest, SaysWhatChanged) {
     EXPECT_EQ(Texts(MonitorNotes(c.before, c.after, c.wanted, c.usedW, c.usedH)), c.texts);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Changes, MonitorNotesTest,
-    ::testing::Values(
+// Before the first reading: nothing known yet.
+MonitorLayout Unknown() {
+    return MonitorLayout();
+}
+
+std::vector<NoteCase> Cases() {
+    return {
         NoteCase{"OneMonitorAtStartIsNothingToSayAbout",
-                 {},
+                 Unknown(),
                  Layout("screen", {0, 0, 1366, 768}, false, 1),
                  "",
                  0,
                  0,
                  {}},
         NoteCase{"ThePrimaryOfSeveralIsNamed",
-                 {},
+                 Unknown(),
                  Layout("LEFT", kLeft, false),
                  "",
                  0,
                  0,
                  {"Monitor: LEFT 1280x1024+0+0 of a 2304x1024 desktop"}},
         NoteCase{"TheNamedMonitorIsFound",
-                 {},
+                 Unknown(),
                  Layout("RIGHT", kRight, true),
                  "RIGHT",
                  0,
                  0,
                  {"Monitor: RIGHT 1024x768+1280+0 of a 2304x1024 desktop"}},
         NoteCase{"ANamedMonitorThatIsNotThereIsToldToThePerson",
-                 {},
+                 Unknown(),
                  Layout("LEFT", kLeft, false),
                  "HDMI-9",
                  0,
@@ -132,8 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "RIGHT",
                  1024,
                  768,
-                 {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+                 {}},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MonitorNotesTest, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace padlink::test

@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <string>
+
 namespace padlink::test {
 
 namespace {
@@ -33,6 +35,27 @@ bool AddMonitor(Display* display, XRRScreenResources* resources, const TestMonit
     return true;
 }
 
+// A mode of the server of that size, made and given to the output when there is none yet.
+RRMode ModeOfSize(Display* display, Window root, XRRScreenResources* resources, int width,
+                  int height) {
+    for (int i = 0; i < resources->nmode; ++i) {
+        const XRRModeInfo& mode = resources->modes[i];
+        if (static_cast<int>(mode.width) == width && static_cast<int>(mode.height) == height)
+            return mode.id;
+    }
+    std::string name = "test-" + std::to_string(width) + "x" + std::to_string(height);
+    XRRModeInfo* info = XRRAllocModeInfo(name.c_str(), static_cast<int>(name.size()));
+    info->width = static_cast<unsigned>(width);
+    info->height = static_cast<unsigned>(height);
+    info->hTotal = static_cast<unsigned>(width + 100);
+    info->vTotal = static_cast<unsigned>(height + 50);
+    info->dotClock = 60ul * info->hTotal * info->vTotal;
+    RRMode mode = XRRCreateMode(display, root, info);
+    XRRFreeModeInfo(info);
+    XRRAddOutputMode(display, resources->outputs[0], mode);
+    return mode;
+}
+
 }  // namespace
 
 bool SetMonitors(const std::vector<TestMonitor>& monitors) {
@@ -56,17 +79,7 @@ bool SetOutputMode(int width, int height) {
     XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
     bool done = resources != nullptr && resources->ncrtc > 0 && resources->noutput > 0;
     if (done && width > 0) {
-        std::string name = std::to_string(width) + "x" + std::to_string(height);
-        XRRModeInfo* info = XRRAllocModeInfo(name.c_str(), static_cast<int>(name.size()));
-        info->width = static_cast<unsigned>(width);
-        info->height = static_cast<unsigned>(height);
-        info->dotClock =
-            60u * static_cast<unsigned>(width + 100) * static_cast<unsigned>(height + 50);
-        info->hTotal = static_cast<unsigned>(width + 100);
-        info->vTotal = static_cast<unsigned>(height + 50);
-        RRMode mode = XRRCreateMode(display, root, info);
-        XRRFreeModeInfo(info);
-        XRRAddOutputMode(display, resources->outputs[0], mode);
+        RRMode mode = ModeOfSize(display, root, resources, width, height);
         done = XRRSetCrtcConfig(display, resources, resources->crtcs[0], CurrentTime, 0, 0, mode,
                                 RR_Rotate_0, resources->outputs, 1) == RRSetConfigSuccess;
     } else if (done) {
