@@ -9,9 +9,10 @@ packages=(cmake ninja-build g++ pkg-config libhidapi-dev libudev-dev libevdev-de
 for set in "${sets[@]}"; do
     case "$set" in
         build) ;;
-        # clang and its runtimes build the fuzz targets (libFuzzer).
+        # clang and its runtimes build the fuzz targets (libFuzzer); systemd-analyze checks the
+        # user unit.
         test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils xauth clang
-                         libclang-rt-dev) ;;
+                         libclang-rt-dev systemd) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest xvfb
                             xauth) ;;
         *) echo "install-deps.sh: unknown set '$set' (build, test or windows)" >&2; exit 2 ;;

@@ -83,6 +83,8 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             out->trace = value;
         } else if (TakeValue("--config-dir", argc, argv, &i, &value, &out->error)) {
             out->configDir = value;
+        } else if (TakeValue("--output", argc, argv, &i, &value, &out->error)) {
+            out->output = value;
         } else {
             out->error = std::string("unknown option '") + arg + "'";
         }
@@ -114,7 +116,9 @@ const char* UsageText() {
            "  --trace FILE|-           write every effect of the driver as one line to FILE\n"
            "                           (- for standard output)\n"
            "  --config-dir DIR         read HW.txt, Product_Def.dat and cam.dat from DIR\n"
-           "                           instead of the folder of the executable\n"
+           "                           instead of the settings folders\n"
+           "  --output NAME            the monitor the sensor's screen is on, by its RandR\n"
+           "                           output or monitor name (default: the primary one)\n"
            "  --help                   show this text and exit\n"
            "  --version                show the version and exit\n";
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/exit_codes.h"
 #include "app/padlink_app.h"
 #include "app/simulated_sensor_host.h"
 #include "platform/native_platform.h"
@@ -30,15 +31,15 @@ int main(int argc, char** argv) {
     CommandLine line;
     if (ParseCommandLine(argc, argv, &line) == 0) {
         std::fprintf(stderr, "padlink: %s\nTry 'padlink --help'.\n", line.error.c_str());
-        return 2;
+        return exit_code::kBadCommandLine;
     }
     if (line.help) {
         std::fputs(UsageText(), stdout);
-        return 0;
+        return exit_code::kOk;
     }
     if (line.version) {
         std::fputs(VersionText(), stdout);
-        return 0;
+        return exit_code::kOk;
     }
 
     NativeOptions options;
@@ -47,11 +48,12 @@ int main(int argc, char** argv) {
     options.simulateScript = line.simulateScript;
     if (line.sensor == "sim") options.simulated = MakeSimulatedSensorFactory(line.simulateScript);
     options.pointer = line.pointer;
+    options.output = line.output;
     std::string error;
     std::unique_ptr<Platform> native = CreateNativePlatform(options, &error);
     if (!native) {
         std::fprintf(stderr, "padlink: %s\n", error.c_str());
-        return 2;
+        return exit_code::kBadCommandLine;
     }
 
     std::unique_ptr<TracePlatform> tracer;
@@ -60,7 +62,7 @@ int main(int argc, char** argv) {
         if (out == nullptr) {
             std::fprintf(stderr, "padlink: cannot write the trace to '%s': %s\n",
                          line.trace.c_str(), std::strerror(errno));
-            return 2;
+            return exit_code::kBadCommandLine;
         }
         tracer = std::make_unique<TracePlatform>(*native, out);
     }
@@ -68,5 +70,5 @@ int main(int argc, char** argv) {
 
     CPadlinkApp app;
     app.InitInstance(ApplicationName(argv[0]).c_str());
-    return 0;
+    return exit_code::kOk;
 }

@@ -34,6 +34,8 @@ struct CtlContext {
     int columns = 0;
     // Where the calibration window is served; empty: "SCWCAL_WINDOW" in the runtime folder.
     std::string calWindowPath;
+    // The driver's status file; empty: padlink.status in the runtime folder.
+    std::string statusFilePath;
     // X display of the target window; empty: $DISPLAY.
     std::string display;
 

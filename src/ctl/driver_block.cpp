@@ -12,8 +12,8 @@ bool DriverStillThere(const ShareBlock* block) {
 }
 
 void SayNotRunning(const CtlContext& ctx) {
-    ctx.err << "padlinkctl: the driver is not running (no shared block \"" << ctx.sectionName
-            << "\")\n";
+    ctx.err << "padlinkctl: the driver is not running (no shared block \""
+            << SectionShmName(ctx.sectionName.c_str()) << "\")\n";
 }
 
 }  // namespace padlink

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/firmware_constants.h"
+#include "platform/linux/status_file.h"
 
 namespace padlink {
 
@@ -30,7 +31,44 @@ std::string EncBytesText(const DriverStatus& s, const char* separator) {
     return text;
 }
 
+// A JSON string: quotes, backslashes and control characters escaped.
+std::string JsonString(const std::string& text) {
+    std::string json = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            json += Format("\\u%04x", c);
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+std::string FoldersText(const std::vector<std::string>& folders) {
+    std::string text;
+    for (size_t i = 0; i < folders.size(); ++i) text += (i > 0 ? ", then " : "") + folders[i];
+    return text;
+}
+
+std::string FoldersJson(const DriverStatus& s) {
+    if (s.settingsFolders.empty()) return "";
+    std::string json = ", \"settings\": [";
+    for (size_t i = 0; i < s.settingsFolders.size(); ++i)
+        json += (i > 0 ? ", " : "") + JsonString(s.settingsFolders[i]);
+    return json + "], \"workingFolder\": " + JsonString(s.workingFolder);
+}
+
 }  // namespace
+
+void AddPublishedFolders(const std::string& path, DriverStatus* status) {
+    PublishedStatus published;
+    if (!ReadStatusFile(path, &published) || !StatusWriterAlive(published)) return;
+    status->settingsFolders = published.settingsFolders;
+    status->workingFolder = published.workingFolder;
+}
 
 DriverStatus ReadDriverStatus(ShareBlock& block) {
     DriverStatus s;
@@ -106,6 +144,10 @@ std::string FormatStatusText(const DriverStatus& s) {
     text += Format("pointer  %s mode (HoldMode %d, SignKMode %d)\n", PointerModeName(s), s.HoldMode,
                    s.SignKMode);
     if (s.CalibF != 0) text += Format("request  calibration pending (CalibF %d)\n", s.CalibF);
+    if (!s.settingsFolders.empty()) {
+        text += "settings " + FoldersText(s.settingsFolders) + "\n";
+        text += "working  " + s.workingFolder + "\n";
+    }
     return text;
 }
 
@@ -123,9 +165,9 @@ std::string FormatStatusJson(const DriverStatus& s) {
     json += Format(", \"DeviceCode\": %d, \"EncBytes\": [%s]", s.DeviceCode, enc.c_str());
     json +=
         Format(", \"refNx\": %d, \"refNy\": %d, \"sideSpace\": %d", s.refNx, s.refNy, s.sideSpace);
-    json += Format(", \"HoldMode\": %d, \"SignKMode\": %d, \"CalibF\": %d}\n", s.HoldMode,
-                   s.SignKMode, s.CalibF);
-    return json;
+    json += Format(", \"HoldMode\": %d, \"SignKMode\": %d, \"CalibF\": %d", s.HoldMode, s.SignKMode,
+                   s.CalibF);
+    return json + FoldersJson(s) + "}\n";
 }
 
 std::string FormatStatusLine(const DriverStatus& s) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/share_block.h"
 
@@ -21,10 +22,15 @@ struct DriverStatus {
     int32_t HoldMode = 0;
     int32_t SignKMode = 0;
     int32_t CalibF = 0;
+    // From the driver's status file, when it has one: where it reads its settings.
+    std::vector<std::string> settingsFolders;
+    std::string workingFolder;
 };
 
 // Each field read whole, as the driver writes them.
 DriverStatus ReadDriverStatus(ShareBlock& block);
+// Adds what the driver's status file at `path` says, when the driver that wrote it still runs.
+void AddPublishedFolders(const std::string& path, DriverStatus* status);
 
 // "Running" and the like; null for a value the driver never publishes.
 const char* DriverStateName(int32_t state);

@@ -3,6 +3,7 @@
 #include "ctl/ctl_commands.h"
 #include "ctl/driver_block.h"
 #include "ctl/driver_status.h"
+#include "platform/linux/status_file.h"
 
 namespace padlink {
 
@@ -10,7 +11,9 @@ const char* const kStatusHelp =
     "Usage: padlinkctl status [--json]\n"
     "\n"
     "Shows what the driver publishes: its state, the sensor link, the sensor's type, version,\n"
-    "family, device code and E4 bytes, the calibration grid and the pointer mode.\n"
+    "family, device code and E4 bytes, the calibration grid and the pointer mode; and, from\n"
+    "its status file, the folders it reads its settings from, in search order, and its\n"
+    "working folder (E4Config.txt, config.txt).\n"
     "\n"
     "  --json   one JSON object on one line, for scripts; {\"running\": false} when the\n"
     "           driver is not running\n"
@@ -44,6 +47,8 @@ int StatusCommand(const CtlContext& ctx, const CtlArgList& args) {
         return kExitNotRunning;
     }
     DriverStatus status = ReadDriverStatus(*block);
+    AddPublishedFolders(ctx.statusFilePath.empty() ? StatusFilePath() : ctx.statusFilePath,
+                        &status);
     ctx.out << (json ? FormatStatusJson(status) : FormatStatusText(status));
     return kExitOk;
 }

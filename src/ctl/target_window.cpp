@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/linux/x11_display.h"
+#include "platform/linux/x11_monitors.h"
 
 namespace padlink {
 
@@ -99,7 +100,7 @@ TargetWindow::~TargetWindow() {
     delete x_;
 }
 
-bool TargetWindow::Open(const std::string& display) {
+bool TargetWindow::Open(const std::string& display, const std::string& output) {
     if (x_ != nullptr) return true;
     XInitThreads();
     Display* dpy = XOpenDisplay(display.empty() ? nullptr : display.c_str());
@@ -109,11 +110,11 @@ bool TargetWindow::Open(const std::string& display) {
     State& s = *x_;
     s.dpy = dpy;
     s.screen = DefaultScreen(dpy);
-    // The driver lays its targets out on the primary screen: the window covers that screen, so
-    // that a target's pixel is the same in the window as in the driver.
-    ScreenRect primary = PrimaryScreenRect(dpy);
-    s.width = primary.width;
-    s.height = primary.height;
+    // The driver lays its targets out on its monitor: the window covers that monitor, so that
+    // a target's pixel is the same in the window as in the driver.
+    ScreenRect monitor = ChooseMonitor(dpy, output).rect;
+    s.width = monitor.width;
+    s.height = monitor.height;
     s.black = BlackPixel(dpy, s.screen);
     s.white = WhitePixel(dpy, s.screen);
     s.green = Colour(dpy, s.screen, 50, 255, 0);
@@ -124,7 +125,7 @@ bool TargetWindow::Open(const std::string& display) {
     attrs.background_pixel = s.black;
     attrs.event_mask = StructureNotifyMask | ExposureMask;
     Window root = RootWindow(dpy, s.screen);
-    s.win = XCreateWindow(dpy, root, primary.x, primary.y, static_cast<unsigned>(s.width),
+    s.win = XCreateWindow(dpy, root, monitor.x, monitor.y, static_cast<unsigned>(s.width),
                           static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput,
                           CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attrs);
     XStoreName(dpy, s.win, "SCWCAL_WINDOW");

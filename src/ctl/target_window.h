@@ -14,8 +14,10 @@ class TargetWindow {
     TargetWindow& operator=(const TargetWindow&) = delete;
     ~TargetWindow();
 
-    // Connects to `display` (empty: $DISPLAY); false when there is no display to show on.
-    bool Open(const std::string& display);
+    // Connects to `display` (empty: $DISPLAY) and covers the monitor `output` (a RandR output
+    // or monitor name; empty or not there: the primary one), where the driver draws its
+    // targets; false when there is no display to show on.
+    bool Open(const std::string& display, const std::string& output = "");
     // The display connection, to wait on together with the socket.
     int ConnectionFd() const;
 

@@ -10,7 +10,7 @@
 namespace padlink {
 
 const char* const kTargetsHelp =
-    "Usage: padlinkctl targets [--no-window] [--repeat]\n"
+    "Usage: padlinkctl targets [--no-window] [--repeat] [--output NAME]\n"
     "\n"
     "Serves the calibration window \"SCWCAL_WINDOW\" to which the driver sends its targets\n"
     "during a calibration run (a socket in $XDG_RUNTIME_DIR, else in /tmp). On an X display\n"
@@ -20,6 +20,8 @@ const char* const kTargetsHelp =
     "\n"
     "  --no-window   only print the messages, even on a display\n"
     "  --repeat      serve one run after another until Ctrl-C (default: end after one run)\n"
+    "  --output NAME cover the monitor NAME, the one the driver was given with --output\n"
+    "                (default: the primary monitor)\n"
     "\n"
     "Exit codes: 0 a run was served to its end (with --repeat: ended by Ctrl-C between runs),\n"
     "1 the driver left before the run ended, 2 usage error, 3 Ctrl-C during a run or before\n"
@@ -43,6 +45,7 @@ int RunTotal(const CtlContext& ctx, ShareBlock** block) {
 int TargetsCommand(const CtlContext& ctx, const CtlArgList& args) {
     bool noWindow = false;
     bool repeat = false;
+    std::string output;
     CtlArgs in(args);
     while (!in.Done()) {
         if (in.Flag("--help")) {
@@ -53,6 +56,8 @@ int TargetsCommand(const CtlContext& ctx, const CtlArgList& args) {
             noWindow = true;
         } else if (in.Flag("--repeat")) {
             repeat = true;
+        } else if (in.Option("--output", &output)) {
+            if (!in.Error().empty()) return UsageError(ctx, "targets", in.Error());
         } else {
             return UsageError(ctx, "targets", "unknown argument '" + in.Current() + "'");
         }
@@ -73,7 +78,7 @@ int TargetsCommand(const CtlContext& ctx, const CtlArgList& args) {
             return kExitWindowBusy;
     }
     TargetWindow window;
-    bool useWindow = !noWindow && window.Open(ctx.display);
+    bool useWindow = !noWindow && window.Open(ctx.display, output);
     if (!noWindow && !useWindow) {
         ctx.err << "padlinkctl targets: no X display, the targets are printed only\n";
     }

@@ -37,6 +37,7 @@ struct NativeOptions {
     std::string simulateScript;        // pen script of the in-process simulated sensor
     InProcessSensorFactory simulated;  // makes that sensor ("sim")
     std::string pointer = "auto";
+    std::string output;  // the monitor the sensor's screen is on; empty: the primary one
 };
 
 // Implemented once per operating system, beside that system's backend. Null when the options

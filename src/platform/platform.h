@@ -106,6 +106,12 @@ class Platform {
 
     // The folder that stands for "the folder of the executable", without a trailing separator.
     virtual std::string ExecutableDir() = 0;
+    // Where to read the settings file `fileName` (HW.txt, Product_Def.dat, cam.dat) from: the
+    // first of this platform's settings folders that holds it, else its place in the last
+    // one. Unless a backend has folders of its own, that is the folder of the executable.
+    virtual std::string SettingsPath(const char* fileName) {
+        return ExecutableDir() + PathSeparator() + fileName;
+    }
     // Separator between a folder and a file name in paths built for this platform.
     virtual char PathSeparator() { return '/'; }
 

@@ -34,7 +34,7 @@ bool ReadWrite(SettingsReader& reader, CamWrite& out) {
 }  // namespace
 
 CamDat ReadCamDat() {
-    std::string path = BesideExecutable("cam.dat");
+    std::string path = SettingsPath("cam.dat");
     std::string line = "To read " + path;
     Plat().DebugOut(line.c_str());
 

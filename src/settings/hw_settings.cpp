@@ -98,12 +98,12 @@ void PutHwInfo() {
 
 int ReadHwSettings() {
     Platform& plat = Plat();
-    std::string hwPath = BesideExecutable("HW.txt");
+    std::string hwPath = SettingsPath("HW.txt");
     plat.DebugOut("CheckHW:");
     plat.DebugOut(hwPath.c_str());
     // Files of the companion's installation; named here for the record, never touched.
     for (const char* other : {"refN.txt", "abc.dat", "scw_cal.dat"}) {
-        plat.DebugOut(BesideExecutable(other).c_str());
+        plat.DebugOut(BesidePath(hwPath, other).c_str());
     }
 
     SettingsFile file = OpenSettings(hwPath, "rb");

@@ -31,7 +31,7 @@ void ReadProductDef() {
     int32_t ver = ShareLoad(lpShare->Ver);
     ProductGeometry g = DefaultGeometry(type, ver);
 
-    SettingsFile file = OpenSettings(BesideExecutable("Product_Def.dat"), "r");
+    SettingsFile file = OpenSettings(SettingsPath("Product_Def.dat"), "r");
     if (file != nullptr) {
         ProductGeometry read;
         SettingsReader reader(file.get());

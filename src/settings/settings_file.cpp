@@ -5,8 +5,15 @@
 
 namespace padlink {
 
-std::string BesideExecutable(const char* fileName) {
-    return Plat().ExecutableDir() + Plat().PathSeparator() + fileName;
+std::string SettingsPath(const char* fileName) {
+    return Plat().SettingsPath(fileName);
+}
+
+std::string BesidePath(const std::string& path, const char* fileName) {
+    const char separator = Plat().PathSeparator();
+    size_t cut = path.rfind(separator);
+    std::string folder = cut == std::string::npos ? "." : path.substr(0, cut);
+    return folder + separator + fileName;
 }
 
 SettingsFile OpenSettings(const std::string& path, const char* mode) {

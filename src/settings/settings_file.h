@@ -8,8 +8,12 @@
 
 namespace padlink {
 
-// The full path of `fileName` in the folder of the executable.
-std::string BesideExecutable(const char* fileName);
+// Where the settings file `fileName` is read from: the first of the platform's settings folders
+// that holds it (the folder of the executable, unless the platform has folders of its own).
+std::string SettingsPath(const char* fileName);
+
+// The full path of `fileName` in the folder of `path`, the full path of another file.
+std::string BesidePath(const std::string& path, const char* fileName);
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }

@@ -86,6 +86,7 @@ void CtlTest::SetUp() {
     ctx_.sectionName = sectionName_;
     ctx_.stop = &stop_;
     ctx_.calWindowPath = runtime_.Path() + "/SCWCAL_WINDOW";
+    ctx_.statusFilePath = runtime_.Path() + "/padlink.status";
 }
 
 void CtlTest::TearDown() {

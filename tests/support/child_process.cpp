@@ -20,6 +20,9 @@
 #include <sstream>
 #include <thread>
 
+#include "core/share_block.h"
+#include "platform/linux/linux_platform.h"
+
 extern char** environ;
 
 namespace padlink::test {
@@ -127,8 +130,12 @@ void ChildProcess::Signal(int sig) {
     if (pid_ > 0 && !ended_) kill(pid_, sig);
 }
 
+std::string ShareBlockShmName() {
+    return SectionShmName(kShareBlockName);
+}
+
 std::vector<uint8_t> ReadShareBlockCopy() {
-    int fd = shm_open("/ScwMapFile", O_RDONLY, 0);
+    int fd = shm_open(ShareBlockShmName().c_str(), O_RDONLY, 0);
     if (fd < 0) return {};
     std::vector<uint8_t> block(16384, 0);
     ssize_t n = pread(fd, block.data(), block.size(), 0);
@@ -144,9 +151,9 @@ int32_t ShareInt(const std::vector<uint8_t>& block, size_t offset) {
 }
 
 void RemoveStaleShareBlock() {
-    int fd = shm_open("/ScwMapFile", O_RDWR, 0);
+    int fd = shm_open(ShareBlockShmName().c_str(), O_RDWR, 0);
     if (fd < 0) return;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) shm_unlink("/ScwMapFile");
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) shm_unlink(ShareBlockShmName().c_str());
     close(fd);
 }
 

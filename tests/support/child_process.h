@@ -47,11 +47,13 @@ class ChildProcess {
     int code_ = 0;
 };
 
-// A copy of the shared block "/ScwMapFile" as it is now, read without taking its lock (so a
-// test never keeps a stale block alive); empty when it does not exist.
+// The POSIX shared memory name of this user's driver block: "/ScwMapFile" and the user's id.
+std::string ShareBlockShmName();
+// A copy of this user's shared block as it is now, read without taking its lock (so a test
+// never keeps a stale block alive); empty when it does not exist.
 std::vector<uint8_t> ReadShareBlockCopy();
 int32_t ShareInt(const std::vector<uint8_t>& block, size_t offset);
-// Removes "/ScwMapFile" when no process holds it, so that a test starts from nothing.
+// Removes this user's block when no process holds it, so that a test starts from nothing.
 void RemoveStaleShareBlock();
 
 }  // namespace padlink::test

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -71,7 +72,11 @@ bool XvfbServer::Start(int width, int height) {
         Stop();
         return false;
     }
-    display_ = ":" + std::to_string(number);
+    // Formatted and then moved in: GCC 12 at -O3 takes the string's in-place insert or
+    // replace here for an overlapping copy (-Wrestrict, a false positive).
+    char name[16];
+    std::snprintf(name, sizeof name, ":%d", number);
+    display_ = std::string(name);
     setenv("DISPLAY", display_.c_str(), 1);
     return true;
 }

@@ -37,7 +37,14 @@ void LinuxPlatform::MessageBox(const char* caption, const char* text) {
     WriteStderrLine(line.c_str());
 }
 
+// One small function, so that where these lines go can be decided in one place.
+void LinuxPlatform::Inform(const char* text) {
+    std::string line = std::string("padlink: ") + text;
+    WriteStderrLine(line.c_str());
+}
+
 void LinuxPlatform::ExitProcess(int code) {
+    WithdrawStatus();
     std::fflush(nullptr);
     _exit(code);
 }

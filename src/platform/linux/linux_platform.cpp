@@ -9,6 +9,7 @@ LinuxPlatform::LinuxPlatform(LinuxOptions options) : options_(std::move(options)
 LinuxPlatform::~LinuxPlatform() {
     ClosePointer();
     CloseScreen();
+    CloseMonitors();
 }
 
 }  // namespace padlink

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/linux/monitor_tracker.h"
 #include "platform/native_platform.h"
 #include "platform/platform.h"
 
@@ -19,6 +21,15 @@ struct LinuxOptions {
     std::string pointer = "none";
     bool debugToStderr = true;  // debug output lines also go to standard error
     int calWindowMs = 3000;     // longest wait for the calibration window to answer
+    // The RandR monitor (or output) that the sensor's screen is on; empty: the primary one.
+    std::string output;
+    // Where the install puts the driver and its system-wide settings; empty: as built. A driver
+    // that lies in `installedDir` reads the user's settings folder, then `systemSettingsDir`.
+    std::string installedDir;
+    std::string systemSettingsDir;
+    // The driver itself (not a tool or a test) publishes its status file in the runtime folder
+    // once it holds the instance lock.
+    bool publishStatus = false;
 };
 
 class LinuxPlatform : public Platform {
@@ -55,7 +66,13 @@ class LinuxPlatform : public Platform {
     void StopSendTimer() override;
     void RunUiLoop(const UiHandlers& handlers) override;
     std::string ExecutableDir() override;
+    std::string SettingsPath(const char* fileName) override;
     [[noreturn]] void ExitProcess(int code) override;
+
+    // The settings folders in the order they are searched.
+    std::vector<std::string> SettingsSearchOrder();
+    // A plain line for the person running the driver (standard error), beside the debug lines.
+    virtual void Inform(const char* text);
 
   private:
     // The pointer of `options_.pointer`, made ready at construction so that the desktop has
@@ -64,9 +81,27 @@ class LinuxPlatform : public Platform {
     void ClosePointer();
     // Takes the targets off the screen and lets go of the display.
     void CloseScreen();
+    // The status file: written when this process becomes the user's driver, removed at its end.
+    void PublishStatus();
+    void WithdrawStatus();
+    // The sensor's monitor: connects to the X display for it when not connected yet (false
+    // without a display), and says what it found.
+    bool OpenMonitors();
+    void CloseMonitors();
+    MonitorPlacement MonitorNow();
+    // The descriptor the event loop watches for RandR changes; -1 without a display.
+    int MonitorEventFd();
+    void OnMonitorEvents();
+    // The monitor's size now, which the calibration's maths takes from here on.
+    bool MonitorForMaths(int* width, int* height);
+    void SayMonitorNotes(const std::vector<MonitorNote>& notes);
 
     LinuxOptions options_;
 };
+
+// The POSIX shared memory name of the section `name`: "/" + name + the user's id, for example
+// "/ScwMapFile1000".
+std::string SectionShmName(const char* name);
 
 // For a view returned by OpenSection or CreateSection: true while any other open of the section
 // (another process, or another open in this one) still holds it. A companion uses this to tell

@@ -1,6 +1,7 @@
 // Pointer input and keep-awake on Linux: the uinput pointer or XTest, chosen at start.
 #include <atomic>
 
+#include "platform/linux/desktop_mapping.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/uinput_pointer.h"
 #include "platform/linux/x11_display.h"
@@ -50,6 +51,8 @@ void LinuxPlatform::OpenPointer() {
     }
     if (kind == PointerKind::Uinput) DebugOut("Pointer: uinput virtual pointer");
     if (kind == PointerKind::Xtest) DebugOut("Pointer: XTest on the X display");
+    // Where the sensor's monitor lies on the desktop, before the first move needs it.
+    if (kind != PointerKind::None) OpenMonitors();
     if (kind != PointerKind::Xtest) {
         std::lock_guard<std::mutex> lock(gAwakeDisplay.Mutex());
         gAwakeDisplay.Open();
@@ -68,11 +71,18 @@ void LinuxPlatform::ClosePointer() {
 // The data and extra-info arguments carry nothing for the five forms the driver sends.
 void LinuxPlatform::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t, uintptr_t) {
     switch (gKind.load()) {
-        case PointerKind::Uinput:
+        case PointerKind::Uinput: {
+            // The compositor spreads the virtual pointer's axes over the whole desktop.
+            MonitorPlacement at = MonitorNow();
+            if (at.known && (flags & kMouseMove) && (flags & kMouseAbsolute)) {
+                dx = MonitorToDesktopAxis(dx, at.monitor.x, at.monitor.width, at.desktop.width);
+                dy = MonitorToDesktopAxis(dy, at.monitor.y, at.monitor.height, at.desktop.height);
+            }
             gUinput.Send(flags, dx, dy);
             break;
+        }
         case PointerKind::Xtest:
-            gXtest.Send(flags, dx, dy);
+            gXtest.Send(flags, dx, dy, MonitorNow());
             break;
         case PointerKind::None:
             break;

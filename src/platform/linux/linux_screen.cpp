@@ -1,7 +1,5 @@
-// Screen size and target drawing on Linux: the X display when one is reachable, else the
-// kernel's display driver for the size and no drawing.
-#include <X11/Xlib.h>
-
+// Screen size and target drawing on Linux: the sensor's monitor on the X display when one is
+// reachable, else the kernel's display driver for the size and no drawing.
 #include "platform/linux/drm_screen.h"
 #include "platform/linux/linux_hid.h"
 #include "platform/linux/linux_platform.h"
@@ -22,16 +20,10 @@ X11Targets gTargets;
 
 }  // namespace
 
+// The sensor's monitor, not the whole desktop: the calibration's grid and the pointer's
+// absolute coordinates span that monitor alone.
 void LinuxPlatform::ScreenSize(int* width, int* height) {
-    {
-        std::lock_guard<std::mutex> lock(gScreenDisplay.Mutex());
-        if (gScreenDisplay.Open()) {
-            ScreenRect screen = PrimaryScreenRect(gScreenDisplay.Get());
-            *width = screen.width;
-            *height = screen.height;
-            return;
-        }
-    }
+    if (MonitorForMaths(width, height)) return;
     if (DrmScreenSize(width, height)) return;
     *width = kFallbackWidth;
     *height = kFallbackHeight;
@@ -42,8 +34,12 @@ void LinuxPlatform::DrawCircle(int x, int y, TargetColour colour) {
     // The simulated sensor's person looks at the screen too.
     if (options_.sensor == "sim" && colour == TargetColour::Green)
         linuxhid::InProcessTargetShown(x, y);
+    // The grid's pixels are the monitor's; the target windows live in root-window pixels.
+    MonitorPlacement at = MonitorNow();
+    if (!at.known && OpenMonitors()) at = MonitorNow();
     std::lock_guard<std::mutex> lock(gScreenDisplay.Mutex());
-    if (gScreenDisplay.Open()) gTargets.Draw(gScreenDisplay.Get(), x, y, colour);
+    if (gScreenDisplay.Open())
+        gTargets.Draw(gScreenDisplay.Get(), at.monitor.x + x, at.monitor.y + y, colour);
 }
 
 void LinuxPlatform::Repaint() {

@@ -1,5 +1,10 @@
 // The named shared section as POSIX shared memory, and the single-instance lock.
 //
+// POSIX shared memory has one namespace for the whole machine, where the driver's section is
+// meant for one user's driver and companion. So every section's name carries the user's id:
+// the drivers of two users logged in at once each have their own, and neither can take or
+// spoil the other's.
+//
 // A POSIX section outlives its processes, while the driver expects one that disappears with the
 // last process holding it. So every process that has the section open holds a shared flock on it
 // for as long as it runs; a section that nobody holds is stale and counts as absent.
@@ -19,10 +24,6 @@
 namespace padlink {
 
 namespace {
-
-std::string ShmName(const char* name) {
-    return std::string("/") + name;
-}
 
 // Which descriptor holds each mapped view, so that a holder can later ask whether anyone else
 // still holds the section. A process maps only a handful of sections.
@@ -67,8 +68,15 @@ bool HeldByOthers(int fd) {
 
 }  // namespace
 
+std::string SectionShmName(const char* name) {
+    std::string shm = "/";
+    shm += name;
+    shm += std::to_string(getuid());
+    return shm;
+}
+
 void* LinuxPlatform::OpenSection(const char* name, size_t size) {
-    int fd = shm_open(ShmName(name).c_str(), O_RDWR | O_CLOEXEC, 0);
+    int fd = shm_open(SectionShmName(name).c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return nullptr;
     struct stat st {};
     if (fstat(fd, &st) != 0 || static_cast<size_t>(st.st_size) < size || !HeldByOthers(fd) ||
@@ -80,7 +88,7 @@ void* LinuxPlatform::OpenSection(const char* name, size_t size) {
 }
 
 void* LinuxPlatform::CreateSection(const char* name, size_t size) {
-    int fd = shm_open(ShmName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    int fd = shm_open(SectionShmName(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return nullptr;
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         // Nobody else holds it: a new section, or a stale one left by a process that died.
@@ -120,6 +128,8 @@ bool LinuxPlatform::AcquireInstanceLock(const char* name) {
         close(fd);
         return false;
     }
+    // The one driver of this user from here on: it says where it reads its settings.
+    if (options_.publishStatus) PublishStatus();
     return true;  // the descriptor, and with it the lock, lives until the process ends
 }
 

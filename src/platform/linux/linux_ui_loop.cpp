@@ -1,5 +1,6 @@
 // The user-interface thread on Linux: an event loop over the send timer, removals of hidraw
-// devices reported by udev, and SIGINT/SIGTERM, which cancel the dialog as the platform would.
+// devices reported by udev, changes of the X desktop's monitors, and SIGINT/SIGTERM, which
+// cancel the dialog as the platform would.
 #include <libudev.h>
 #include <poll.h>
 #include <signal.h>
@@ -80,17 +81,24 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
     int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     udev_monitor* monitor = OpenHidrawMonitor();
     int udevFd = monitor != nullptr ? udev_monitor_get_fd(monitor) : -1;
+    // RandR tells here when the sensor's monitor is unplugged, moved or resized.
+    int screenFd = MonitorEventFd();
     if (handlers.onInit != nullptr) handlers.onInit(handlers.context);
 
     for (;;) {
-        pollfd fds[3] = {{TimerFd(), POLLIN, 0}, {signalFd, POLLIN, 0}, {udevFd, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) continue;
+        pollfd fds[4] = {{TimerFd(), POLLIN, 0},
+                         {signalFd, POLLIN, 0},
+                         {udevFd, POLLIN, 0},
+                         {screenFd, POLLIN, 0}};
+        if (poll(fds, 4, -1) < 0) continue;
         if (fds[0].revents & POLLIN) {
             uint64_t expirations = 0;
             if (read(TimerFd(), &expirations, sizeof expirations) > 0 && handlers.onTimer)
                 handlers.onTimer(handlers.context);
         }
         if (fds[2].revents & POLLIN) HandleUdevEvent(monitor, handlers);
+        // A lost X server shows as a hang-up: taking the events then ends the driver.
+        if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) OnMonitorEvents();
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
             if (read(signalFd, &info, sizeof info) > 0 && handlers.onCancel)

@@ -23,6 +23,8 @@ std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std
     linux.simulateScript = options.simulateScript;
     linux.simulated = options.simulated;
     linux.pointer = options.pointer;
+    linux.output = options.output;
+    linux.publishStatus = true;
     return std::make_unique<LinuxPlatform>(linux);
 }
 

@@ -91,9 +91,7 @@ void X11Targets::Draw(Display* display, int x, int y, TargetColour colour) {
         XClearWindow(display, same->window);
         XRaiseWindow(display, same->window);
     } else if (count_ < kMaxTargets) {
-        ScreenRect screen = PrimaryScreenRect(display);
-        Window window = CreateCircleWindow(display, screen.x + x - kHalfSide,
-                                           screen.y + y - kHalfSide, picture);
+        Window window = CreateCircleWindow(display, x - kHalfSide, y - kHalfSide, picture);
         XMapRaised(display, window);
         targets_[count_++] = {window, x, y};
     }

@@ -8,7 +8,7 @@ namespace padlink {
 
 class X11Targets {
   public:
-    // Shows a target circle centred on pixel (x, y) of the primary screen: a ring 5 pixels
+    // Shows a target circle centred on root-window pixel (x, y): a ring 5 pixels
     // wide in the given colour around a white disc, as the calibration run's pens draw it.
     // A second circle at the same place is drawn over the first (green, then black).
     void Draw(Display* display, int x, int y, TargetColour colour);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/linux/desktop_mapping.h"
+#include "platform/linux/monitor_tracker.h"
 #include "platform/linux/x11_display.h"
 
 namespace padlink {
@@ -14,22 +16,15 @@ class XtestPointer {
     void Close();
     bool IsOpen();
 
-    // Sends one mouse_event form: an absolute move lands on the primary screen, scaled from
-    // 0..65535 to its pixels; left is button 1, right is button 3.
-    void Send(uint32_t flags, int32_t dx, int32_t dy);
+    // Sends one mouse_event form: an absolute move lands on the sensor's monitor of
+    // `placement`, scaled from 0..65535 to its pixels (the whole X screen when the placement
+    // is not known); left is button 1, right is button 3.
+    void Send(uint32_t flags, int32_t dx, int32_t dy, const MonitorPlacement& placement);
     // Resets the screen saver's idle time, as user input would.
     void ResetScreenSaver();
 
   private:
-    void RefreshScreenOnChange();
-
     X11Display display_;
-    ScreenRect screen_;
-    int randrEventBase_ = -1;
 };
-
-// The pixel an absolute mouse_event coordinate stands for on a screen `extent` pixels long:
-// the nearest one, kept on the screen.
-int AbsoluteToPixel(int32_t value, int extent);
 
 }  // namespace padlink

@@ -49,6 +49,9 @@ class TracePlatform : public Platform {
     void StopSendTimer() override { inner_.StopSendTimer(); }
     void RunUiLoop(const UiHandlers& handlers) override { inner_.RunUiLoop(handlers); }
     std::string ExecutableDir() override { return inner_.ExecutableDir(); }
+    std::string SettingsPath(const char* fileName) override {
+        return inner_.SettingsPath(fileName);
+    }
     char PathSeparator() override { return inner_.PathSeparator(); }
     [[noreturn]] void ExitProcess(int code) override;
 

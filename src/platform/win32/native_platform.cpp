@@ -11,6 +11,12 @@ std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std
                  "use --sensor tcp:HOST:PORT";
         return nullptr;
     }
+    if (!options.output.empty()) {
+        *error =
+            "--output picks a monitor of an X11 desktop; on Windows the sensor's screen is "
+            "the primary one";
+        return nullptr;
+    }
     Win32Options win32;
     win32.configDir = options.configDir;
     win32.sensor = options.sensor;

@@ -82,7 +82,7 @@ std::string HwText() {
 class MappedShareBlock {
   public:
     MappedShareBlock() {
-        int fd = shm_open("/ScwMapFile", O_RDWR, 0);
+        int fd = shm_open(ShareBlockShmName().c_str(), O_RDWR, 0);
         if (fd < 0) return;
         void* at = mmap(nullptr, kShareBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         close(fd);
@@ -147,7 +147,7 @@ class CalibrationSystemTest : public ::testing::Test {
         bool free = WaitFor(
             [] {
                 RemoveStaleShareBlock();
-                return !std::filesystem::exists("/dev/shm/ScwMapFile");
+                return !std::filesystem::exists("/dev/shm" + ShareBlockShmName());
             },
             60000);
         if (!free) GTEST_SKIP() << "another process holds /ScwMapFile";

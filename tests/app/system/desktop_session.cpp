@@ -118,12 +118,19 @@ bool DesktopSession::Start(const SessionSettings& settings, std::string* error) 
         *error = "another process keeps /ScwMapFile";
         return false;
     }
+    std::vector<std::string> driverArgs = {BuildDir() + "/padlink",
+                                           "--sensor",
+                                           "tcp:127.0.0.1:" + std::to_string(port),
+                                           "--pointer",
+                                           "xtest",
+                                           "--trace",
+                                           dir_ + "/trace.txt",
+                                           "--config-dir",
+                                           dir_};
+    driverArgs.insert(driverArgs.end(), settings.driverArgs.begin(), settings.driverArgs.end());
     driver_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{BuildDir() + "/padlink", "--sensor",
-                                 "tcp:127.0.0.1:" + std::to_string(port), "--pointer", "xtest",
-                                 "--trace", dir_ + "/trace.txt", "--config-dir", dir_},
-        std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtimeDir}, dir_ + "/padlink.out",
-        dir_ + "/padlink.err", dir_);
+        driverArgs, std::vector<std::string>{"XDG_RUNTIME_DIR=" + runtimeDir},
+        dir_ + "/padlink.out", dir_ + "/padlink.err", dir_);
     if (!driver_->Started() || !WaitForDriverState(Running, 30000)) {
         *error = "the driver does not reach DriverState 9\n" + Report();
         return false;
@@ -167,7 +174,7 @@ bool WaitForDriverState(int32_t state, int timeoutMs) {
 }
 
 bool RequestCalibration(int columns, int rows, int sideSpace) {
-    int fd = shm_open("/ScwMapFile", O_RDWR, 0);
+    int fd = shm_open(ShareBlockShmName().c_str(), O_RDWR, 0);
     if (fd < 0) return false;
     void* view = mmap(nullptr, kShareBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);

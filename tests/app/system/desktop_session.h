@@ -21,6 +21,7 @@ struct SessionSettings {
     std::string flashFile;    // the sensor's flash across sessions; empty: blank, in memory only
     bool heldAtStart = true;  // the sensor starts held, so the pen's script begins with the
                               // driver's first Run, at the end of its start-up
+    std::vector<std::string> driverArgs;  // more options for the driver, e.g. --output
 };
 
 // Writes a flash file whose record holds the calibration that a perfect 4 × 3 run (side space 5)

@@ -59,7 +59,7 @@ std::string UnusedPort() {
 class CompanionSection {
   public:
     CompanionSection() {
-        fd_ = shm_open("/ScwMapFile", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        fd_ = shm_open(ShareBlockShmName().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (fd_ < 0 || ftruncate(fd_, kShareBlockSize) != 0 || flock(fd_, LOCK_SH) != 0) return;
         void* view = mmap(nullptr, kShareBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
         if (view != MAP_FAILED) block_ = static_cast<ShareBlock*>(view);
@@ -67,7 +67,7 @@ class CompanionSection {
     ~CompanionSection() {
         if (block_ != nullptr) munmap(block_, kShareBlockSize);
         if (fd_ >= 0) close(fd_);
-        shm_unlink("/ScwMapFile");
+        shm_unlink(ShareBlockShmName().c_str());
     }
     CompanionSection(const CompanionSection&) = delete;
     CompanionSection& operator=(const CompanionSection&) = delete;
@@ -180,7 +180,7 @@ class DriverProgramTest : public ::testing::Test {
     std::vector<uint8_t> BlockCopy() {
         int fd = blockFd_.load();
         if (fd < 0) {
-            int opened = shm_open("/ScwMapFile", O_RDONLY | O_CLOEXEC, 0);
+            int opened = shm_open(ShareBlockShmName().c_str(), O_RDONLY | O_CLOEXEC, 0);
             if (opened < 0) return {};
             fd = -1;
             if (blockFd_.compare_exchange_strong(fd, opened)) {

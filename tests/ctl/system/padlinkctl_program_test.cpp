@@ -30,7 +30,7 @@ class PadlinkctlProgramTest : public ::testing::Test {
         if (!ReadShareBlockCopy().empty()) GTEST_SKIP() << "/ScwMapFile is in use";
     }
     void TearDown() override {
-        if (held_) shm_unlink("/ScwMapFile");
+        if (held_) shm_unlink(ShareBlockShmName().c_str());
     }
 
     // The block as the driver makes it, held by this test process.
@@ -69,8 +69,8 @@ class PadlinkctlProgramTest : public ::testing::Test {
 TEST_F(PadlinkctlProgramTest, WithoutTheDriverEachCommandSaysSo) {
     RunResult status = Run({"status"});
     EXPECT_EQ(status.code, 1);
-    EXPECT_EQ(status.err,
-              "padlinkctl: the driver is not running (no shared block \"ScwMapFile\")\n");
+    EXPECT_EQ(status.err, "padlinkctl: the driver is not running (no shared block \"" +
+                              ShareBlockShmName() + "\")\n");
     EXPECT_EQ(Run({"status", "--json"}).out, "{\"running\": false}\n");
     EXPECT_EQ(Run({"calibrate", "--grid", "4x3"}).code, 1);
     EXPECT_EQ(Run({"watch"}).code, 1);

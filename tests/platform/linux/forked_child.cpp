@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "platform/linux/linux_platform.h"
+
 namespace padlink::test {
 
 namespace {
@@ -75,8 +77,12 @@ TestSectionName::TestSectionName() {
     name_ = "ScwMapFileTest-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
 }
 
+std::string TestSectionName::ShmName() const {
+    return SectionShmName(name_.c_str());
+}
+
 TestSectionName::~TestSectionName() {
-    shm_unlink(("/" + name_).c_str());
+    shm_unlink(ShmName().c_str());
 }
 
 }  // namespace padlink::test

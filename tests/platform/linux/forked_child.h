@@ -41,8 +41,10 @@ class TestSectionName {
   public:
     TestSectionName();
     ~TestSectionName();
-    const char* Name() const { return name_.c_str(); }  // without the leading slash
-    std::string ShmPath() const { return "/dev/shm/" + name_; }
+    const char* Name() const { return name_.c_str(); }  // as the backend is given it
+    // Where the backend keeps it: the POSIX name that carries the user's id.
+    std::string ShmName() const;
+    std::string ShmPath() const { return "/dev/shm" + ShmName(); }
 
   private:
     std::string name_;

@@ -1,5 +1,6 @@
-// `cmake --install` into a staging folder lays out what a packager expects: the driver beside
-// its settings, the udev rules, the systemd user unit and the modules-load file.
+// `cmake --install` into a staging folder lays out what a packager expects: the driver in
+// libexec, its settings in the system configuration folder, the udev rules, the systemd user
+// unit (linked into the graphical session) and the modules-load file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,14 +40,18 @@ std::string UsbId(const std::string& hex) {
     return id;
 }
 
-// The value of `key` in the build's CMakeCache.txt.
-std::string CacheValue(const fs::path& build, const std::string& key) {
-    std::istringstream cache(ReadText(build / "CMakeCache.txt"));
-    for (std::string line; std::getline(cache, line);) {
-        if (line.rfind(key + ":", 0) != 0) continue;
-        return line.substr(line.find('=') + 1);
+// The value of `key` in a file of "key value" lines.
+std::string KeyValue(const fs::path& file, const std::string& key) {
+    std::istringstream lines(ReadText(file));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
     }
     return "";
+}
+
+// A full path of the installed system, below the staging folder.
+fs::path Staged(const fs::path& stage, const std::string& path) {
+    return stage / fs::path(path).relative_path();
 }
 
 bool Executable(const fs::path& path) {
@@ -65,32 +70,37 @@ class InstallTest : public ::testing::Test {
         std::string command = "DESTDIR='" + stage_.string() + "' cmake --install '" +
                               build_.string() + "' > '" + stage_.string() + "/log' 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(stage_ / "log");
-        prefix_ = stage_ / fs::path(CacheValue(build_, "CMAKE_INSTALL_PREFIX")).relative_path();
-        settings_ = prefix_ / CacheValue(build_, "CMAKE_INSTALL_LIBEXECDIR") / "padlink";
+        fs::path dirs = build_ / "padlink-install-dirs.txt";
+        driverDir_ = Staged(stage_, KeyValue(dirs, "driver-dir"));
+        systemDir_ = Staged(stage_, KeyValue(dirs, "system-settings-dir"));
+        // The driver's folder is <prefix>/libexec/padlink.
+        prefix_ = driverDir_.parent_path().parent_path();
     }
     void TearDown() override {
         if (!stage_.empty()) fs::remove_all(stage_);
     }
 
-    fs::path build_, stage_, prefix_, settings_;
+    std::vector<std::string> InstalledHw() { return Words(ReadText(systemDir_ / "HW.txt")); }
+
+    fs::path build_, stage_, prefix_, driverDir_, systemDir_;
 };
 
-TEST_F(InstallTest, SettingsLieInTheDriversFolder) {
-    std::vector<std::string> hw = Words(ReadText(settings_ / "HW.txt"));
-    EXPECT_EQ(hw.size(), 62u) << "31 label/value pairs";
-    EXPECT_TRUE(fs::is_regular_file(settings_ / "cam.dat"));
-    EXPECT_EQ(Words(ReadText(settings_ / "cam.dat")).size(), 9u);
+TEST_F(InstallTest, SettingsLieInTheSystemFolderAndNotBesideTheDriver) {
+    EXPECT_EQ(InstalledHw().size(), 62u) << "31 label/value pairs";
+    EXPECT_EQ(Words(ReadText(systemDir_ / "cam.dat")).size(), 9u);
     // Installed as an example only: the file would fix one table geometry for every sensor
     // type, where without it the geometry follows the type.
-    EXPECT_FALSE(fs::exists(settings_ / "Product_Def.dat"));
-    EXPECT_EQ(Words(ReadText(settings_ / "Product_Def.dat.example")).size(), 4u);
+    EXPECT_FALSE(fs::exists(systemDir_ / "Product_Def.dat"));
+    EXPECT_EQ(Words(ReadText(systemDir_ / "Product_Def.dat.example")).size(), 4u);
+    for (const char* moved : {"HW.txt", "cam.dat", "Product_Def.dat.example"})
+        EXPECT_FALSE(fs::exists(driverDir_ / moved)) << moved;
 }
 
 TEST_F(InstallTest, UdevRulesGrantTheSensorAndUinputToTheSeatAndStartTheUnit) {
     fs::path rules = prefix_ / "lib/udev/rules.d/70-padlink.rules";
     ASSERT_TRUE(fs::is_regular_file(rules));
     std::string text = ReadText(rules);
-    std::vector<std::string> hw = Words(ReadText(settings_ / "HW.txt"));
+    std::vector<std::string> hw = InstalledHw();
     ASSERT_EQ(hw.size(), 62u);
     std::string sensor =
         "ATTRS{idVendor}==\"" + UsbId(hw[59]) + "\", ATTRS{idProduct}==\"" + UsbId(hw[61]) + "\"";
@@ -110,21 +120,27 @@ TEST_F(InstallTest, UdevRulesGrantTheSensorAndUinputToTheSeatAndStartTheUnit) {
 }
 
 TEST_F(InstallTest, UserUnitRunsTheInstalledDriverInTheGraphicalSession) {
-    std::string unit = ReadText(prefix_ / "lib/systemd/user/padlink.service");
-    std::string installed = "/" + (settings_ / "padlink").lexically_relative(stage_).string();
-    EXPECT_NE(unit.find("ExecStart=" + installed + "\n"), std::string::npos) << unit;
-    EXPECT_NE(unit.find("PartOf=graphical-session.target\n"), std::string::npos);
+    fs::path units = prefix_ / "lib/systemd/user";
+    std::string unit = ReadText(units / "padlink.service");
+    std::string installed = (driverDir_ / "padlink").string().substr(stage_.string().size());
+    EXPECT_NE(unit.find("\nExecStart=" + installed + " $PADLINK_OPTIONS\n"), std::string::npos)
+        << unit;
+    EXPECT_NE(unit.find("\nPartOf=graphical-session.target\n"), std::string::npos);
+    fs::path wants = units / "graphical-session.target.wants/padlink.service";
+    ASSERT_TRUE(fs::is_symlink(wants));
+    EXPECT_EQ(fs::read_symlink(wants), "../padlink.service") << "the staging folder moves";
+    EXPECT_TRUE(fs::equivalent(wants, units / "padlink.service"));
     EXPECT_EQ(Words(ReadText(prefix_ / "lib/modules-load.d/padlink-uinput.conf")),
               std::vector<std::string>{"uinput"});
 }
 
 TEST_F(InstallTest, ProgramsThatWereBuiltAreInstalled) {
     if (fs::exists(build_ / "padlink")) {
-        EXPECT_TRUE(Executable(settings_ / "padlink"));
+        EXPECT_TRUE(Executable(driverDir_ / "padlink"));
         fs::path link = prefix_ / "bin/padlink";
         ASSERT_TRUE(fs::is_symlink(link));
         EXPECT_TRUE(fs::read_symlink(link).is_relative()) << "the staging folder moves";
-        EXPECT_TRUE(fs::equivalent(link, settings_ / "padlink"));
+        EXPECT_TRUE(fs::equivalent(link, driverDir_ / "padlink"));
     }
     for (const char* program : {"padlink-sim", "padlinkctl"}) {
         if (fs::exists(build_ / program)) {

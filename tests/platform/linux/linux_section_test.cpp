@@ -121,7 +121,7 @@ TEST(LinuxSection, ASectionThatNeverExistedIsAbsentAndCreatedOwnerOnly) {
 TEST(LinuxSection, AStaleSectionOpenToOthersIsTakenOverOwnerOnly) {
     TestSectionName name;
     mode_t previous = umask(0);
-    int fd = shm_open(("/" + std::string(name.Name())).c_str(), O_RDWR | O_CREAT, 0666);
+    int fd = shm_open(name.ShmName().c_str(), O_RDWR | O_CREAT, 0666);
     umask(previous);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 100), 0);  // too small, too

@@ -1,0 +1,69 @@
+// The search order of the settings files on Linux.
+#include "platform/linux/settings_folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace padlink {
+
+namespace {
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string HomeDir() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    const passwd* entry = getpwuid(getuid());
+    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
+        return entry->pw_dir;
+    return "";
+}
+
+}  // namespace
+
+std::vector<std::string> SettingsFolders(const SettingsPlaces& places) {
+    if (!places.configDir.empty()) return {places.configDir};
+    const std::string& installed = places.installedDir;
+    if (installed.empty() || !EndsWith(places.executableDir, installed))
+        return {places.executableDir};
+    std::string root =
+        places.executableDir.substr(0, places.executableDir.size() - installed.size());
+    std::vector<std::string> folders;
+    if (!places.userDir.empty()) folders.push_back(places.userDir);
+    folders.push_back(root + places.systemDir);
+    return folders;
+}
+
+std::string UserSettingsDir() {
+    // A relative $XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return std::string(config) + "/padlink";
+    std::string home = HomeDir();
+    return home.empty() ? "" : home + "/.config/padlink";
+}
+
+std::string FirstHolding(const std::vector<std::string>& folders, const char* fileName,
+                         bool* found) {
+    *found = false;
+    for (const std::string& folder : folders) {
+        std::string path = folder + "/" + fileName;
+        if (IsFile(path)) {
+            *found = true;
+            return path;
+        }
+    }
+    return folders.empty() ? fileName : folders.back() + "/" + fileName;
+}
+
+}  // namespace padlink

@@ -1,0 +1,33 @@
+// The folders the Linux driver reads HW.txt, Product_Def.dat and cam.dat from, in search order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace padlink {
+
+// What decides the folders.
+struct SettingsPlaces {
+    std::string configDir;      // --config-dir: when given, the one folder
+    std::string executableDir;  // the folder the running driver lies in
+    std::string installedDir;   // where the install puts the driver, e.g. /usr/libexec/padlink
+    std::string systemDir;      // where the install puts the settings, e.g. /etc/padlink
+    std::string userDir;        // the user's folder; empty when the user has no home folder
+};
+
+// --config-dir alone when given. A driver that lies where the install puts it reads the user's
+// folder first, then the system folder, both below the same root as the driver itself, so that
+// a tree installed into a staging folder reads its own system folder. Any other driver (a build
+// tree, a copy run from elsewhere) reads the folder of its executable.
+std::vector<std::string> SettingsFolders(const SettingsPlaces& places);
+
+// The user's settings folder: $XDG_CONFIG_HOME/padlink, else ~/.config/padlink; empty when
+// there is no home folder to put it in.
+std::string UserSettingsDir();
+
+// The first folder of `folders` that holds `fileName`, as the full path; else the path in the
+// last folder (which then does not exist). `found` tells which.
+std::string FirstHolding(const std::vector<std::string>& folders, const char* fileName,
+                         bool* found);
+
+}  // namespace padlink

@@ -1,0 +1,105 @@
+// Writing and reading the driver's status file.
+#include "platform/linux/status_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "companion/runtime_dir.h"
+
+namespace padlink {
+
+namespace {
+
+// A value that would break its line is left out rather than written half.
+void PutLine(std::string& text, const char* key, const std::string& value) {
+    if (value.find('\n') != std::string::npos) return;
+    text += key;
+    text += ' ';
+    text += value;
+    text += '\n';
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string StatusFilePath() {
+    return RuntimeDir() + "/padlink.status";
+}
+
+std::string FormatStatusFile(const PublishedStatus& status) {
+    std::string text;
+    PutLine(text, "pid", std::to_string(status.pid));
+    for (const std::string& folder : status.settingsFolders) PutLine(text, "settings", folder);
+    PutLine(text, "working-folder", status.workingFolder);
+    return text;
+}
+
+bool ParseStatusFile(const std::string& text, PublishedStatus* status) {
+    *status = PublishedStatus{};
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        size_t space = line.find(' ');
+        if (space == std::string::npos) continue;
+        std::string key = line.substr(0, space);
+        std::string value = line.substr(space + 1);
+        if (key == "pid") status->pid = std::strtol(value.c_str(), nullptr, 10);
+        if (key == "settings") status->settingsFolders.push_back(value);
+        if (key == "working-folder") status->workingFolder = value;
+    }
+    return status->pid > 0;
+}
+
+bool WriteStatusFile(const std::string& path, const PublishedStatus& status) {
+    std::string temporary = path + ".new" + std::to_string(getpid());
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    bool written = WriteAll(fd, FormatStatusFile(status));
+    written = close(fd) == 0 && written;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadStatusFile(const std::string& path, PublishedStatus* status) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    // In a runtime folder shared with other users (the /tmp fallback), another user's driver
+    // may have left its file: that is not our driver.
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid()) {
+        close(fd);
+        return false;
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    close(fd);
+    return n == 0 && ParseStatusFile(text, status);
+}
+
+bool StatusWriterAlive(const PublishedStatus& status) {
+    if (status.pid <= 0) return false;
+    return kill(static_cast<pid_t>(status.pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace padlink

@@ -1,0 +1,36 @@
+// The driver's status file in the user's runtime folder: what padlinkctl shows beside the
+// shared block, for facts that the block has no field for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace padlink {
+
+// One "key value" line each, keys in this order; a reader skips keys it does not know:
+//   pid 1234
+//   settings /home/me/.config/padlink      (one line per settings folder, in search order)
+//   working-folder /home/me/.config/padlink
+struct PublishedStatus {
+    long pid = 0;
+    std::vector<std::string> settingsFolders;
+    std::string workingFolder;
+};
+
+// $XDG_RUNTIME_DIR/padlink.status (or the runtime folder's fallback).
+std::string StatusFilePath();
+
+std::string FormatStatusFile(const PublishedStatus& status);
+// False when the text has no pid line.
+bool ParseStatusFile(const std::string& text, PublishedStatus* status);
+
+// Replaces the file at `path` at once (written beside it, then renamed over it), so that a
+// reader sees the old file or the new one, never half of one.
+bool WriteStatusFile(const std::string& path, const PublishedStatus& status);
+// False when the file is missing, unreadable, not this user's or not in the format.
+bool ReadStatusFile(const std::string& path, PublishedStatus* status);
+
+// True while the process that wrote `status` still runs.
+bool StatusWriterAlive(const PublishedStatus& status);
+
+}  // namespace padlink

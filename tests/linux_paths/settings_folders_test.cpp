@@ -1,0 +1,221 @@
+// Where the Linux driver looks for its settings: --config-dir alone; the installed driver the
+// user's folder, then the system folder; any other the folder of its executable. Checked as a
+// rule, and on the backend in a temporary home folder.
+#include "platform/linux/settings_folders.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/share_block.h"
+#include "platform/linux/linux_platform.h"
+#include "settings/hw_settings.h"
+#include "support/temp_dir.h"
+
+namespace padlink::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FoldersCase {
+    const char* name;
+    SettingsPlaces places;
+    std::vector<std::string> folders;
+};
+
+class SettingsFoldersRuleTest : public ::testing::TestWithParam<FoldersCase> {};
+
+TEST_P(SettingsFoldersRuleTest, FoldersInSearchOrder) {
+    EXPECT_EQ(SettingsFolders(GetParam().places), GetParam().folders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, SettingsFoldersRuleTest,
+    ::testing::Values(
+        FoldersCase{"Installed",
+                    {"", "/usr/libexec/padlink", "/usr/libexec/padlink", "/etc/padlink",
+                     "/home/me/.config/padlink"},
+                    {"/home/me/.config/padlink", "/etc/padlink"}},
+        // A tree installed into a staging folder reads the staging folder's system settings.
+        FoldersCase{"Staged",
+                    {"", "/tmp/stage/usr/libexec/padlink", "/usr/libexec/padlink", "/etc/padlink",
+                     "/home/me/.config/padlink"},
+                    {"/home/me/.config/padlink", "/tmp/stage/etc/padlink"}},
+        FoldersCase{"InstalledWithoutAHome",
+                    {"", "/usr/libexec/padlink", "/usr/libexec/padlink", "/etc/padlink", ""},
+                    {"/etc/padlink"}},
+        FoldersCase{"BuildTree",
+                    {"", "/src/padlink/build/release", "/usr/libexec/padlink", "/etc/padlink",
+                     "/home/me/.config/padlink"},
+                    {"/src/padlink/build/release"}},
+        // Only a whole folder name counts.
+        FoldersCase{"FolderWhoseNameEndsAlike",
+                    {"", "/opt/my/usr/libexec/padlink2", "/usr/libexec/padlink", "/etc/padlink",
+                     "/home/me/.config/padlink"},
+                    {"/opt/my/usr/libexec/padlink2"}},
+        FoldersCase{"ConfigDirOfTheInstalledDriver",
+                    {"/srv/pen", "/usr/libexec/padlink", "/usr/libexec/padlink", "/etc/padlink",
+                     "/home/me/.config/padlink"},
+                    {"/srv/pen"}},
+        FoldersCase{"ConfigDirOfABuildTree",
+                    {"/srv/pen", "/src/padlink/build", "/usr/libexec/padlink", "/etc/padlink",
+                     "/home/me/.config/padlink"},
+                    {"/srv/pen"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+std::string OwnFolder() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string exe(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return exe.substr(0, exe.rfind('/'));
+}
+
+// The Linux backend with its debug and plain lines kept for the test.
+class ListeningPlatform : public LinuxPlatform {
+  public:
+    explicit ListeningPlatform(LinuxOptions options) : LinuxPlatform(std::move(options)) {}
+    void DebugOut(const char* text) override { lines.push_back(text); }
+    void Inform(const char* text) override { lines.push_back(std::string("! ") + text); }
+    std::vector<std::string> lines;
+};
+
+// A temporary home folder with a user folder and a system folder, and a backend that takes
+// this test program for the installed driver.
+class HomeSettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value != nullptr ? value : "", value != nullptr});
+        }
+        setenv("HOME", (home_.Path() / "home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        fs::create_directories(User());
+        fs::create_directories(System());
+        Write(System() / "HW.txt", "system");
+        Write(System() / "cam.dat", "35 0 18 9 0 d0 9 0 d0");
+        Write(User() / "HW.txt", "user");
+    }
+    void TearDown() override {
+        for (const Saved& s : saved_) {
+            if (s.set)
+                setenv(s.name.c_str(), s.value.c_str(), 1);
+            else
+                unsetenv(s.name.c_str());
+        }
+    }
+
+    fs::path User() const { return home_.Path() / "home/.config/padlink"; }
+    fs::path System() const { return home_.Path() / "etc/padlink"; }
+    static void Write(const fs::path& path, const std::string& text) {
+        fs::create_directories(path.parent_path());
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr) << path;
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    }
+    LinuxOptions Installed() const {
+        LinuxOptions options;
+        options.installedDir = OwnFolder();
+        options.systemSettingsDir = System().string();
+        options.debugToStderr = false;
+        return options;
+    }
+
+    struct Saved {
+        std::string name, value;
+        bool set;
+    };
+    std::vector<Saved> saved_;
+    TempDir home_;
+};
+
+TEST_F(HomeSettingsTest, TheUsersFileWinsAndTheSystemFolderGivesTheRest) {
+    ListeningPlatform platform(Installed());
+    EXPECT_EQ(platform.SettingsSearchOrder(),
+              (std::vector<std::string>{User().string(), System().string()}));
+    EXPECT_EQ(platform.SettingsPath("HW.txt"), (User() / "HW.txt").string());
+    EXPECT_EQ(platform.SettingsPath("cam.dat"), (System() / "cam.dat").string());
+    // In no folder: its place in the last one, which the reader then fails to open.
+    EXPECT_EQ(platform.SettingsPath("Product_Def.dat"), (System() / "Product_Def.dat").string());
+    const std::string folders = User().string() + " or " + System().string();
+    EXPECT_EQ(platform.lines, (std::vector<std::string>{
+                                  "Settings: HW.txt from " + (User() / "HW.txt").string(),
+                                  "! reading HW.txt from " + (User() / "HW.txt").string(),
+                                  "Settings: cam.dat from " + (System() / "cam.dat").string(),
+                                  "! reading cam.dat from " + (System() / "cam.dat").string(),
+                                  "Settings: no Product_Def.dat in " + folders,
+                                  "! no Product_Def.dat in " + folders,
+                              }));
+    // HW.txt is read at every connection: the lines come once.
+    platform.lines.clear();
+    platform.SettingsPath("HW.txt");
+    EXPECT_TRUE(platform.lines.empty());
+    // Until the file moves: the user took theirs away.
+    fs::remove(User() / "HW.txt");
+    EXPECT_EQ(platform.SettingsPath("HW.txt"), (System() / "HW.txt").string());
+    EXPECT_EQ(platform.lines.size(), 2u);
+}
+
+TEST_F(HomeSettingsTest, XdgConfigHomeMovesTheUsersFolder) {
+    setenv("XDG_CONFIG_HOME", (home_.Path() / "xdg").c_str(), 1);
+    Write(home_.Path() / "xdg/padlink/cam.dat", "35 0 18 9 0 d0 9 0 d0");
+    ListeningPlatform platform(Installed());
+    EXPECT_EQ(platform.SettingsSearchOrder().front(), (home_.Path() / "xdg/padlink").string());
+    EXPECT_EQ(platform.SettingsPath("cam.dat"), (home_.Path() / "xdg/padlink/cam.dat").string());
+    EXPECT_EQ(platform.SettingsPath("HW.txt"), (System() / "HW.txt").string());
+}
+
+TEST_F(HomeSettingsTest, ConfigDirOverridesBothFolders) {
+    Write(home_.Path() / "cfg/HW.txt", "given");
+    LinuxOptions options = Installed();
+    options.configDir = (home_.Path() / "cfg").string();
+    ListeningPlatform platform(options);
+    EXPECT_EQ(platform.SettingsSearchOrder(), std::vector<std::string>{options.configDir});
+    EXPECT_EQ(platform.SettingsPath("HW.txt"), options.configDir + "/HW.txt");
+    EXPECT_EQ(platform.SettingsPath("cam.dat"), options.configDir + "/cam.dat");
+}
+
+TEST_F(HomeSettingsTest, ADriverThatIsNotInstalledReadsItsOwnFolder) {
+    LinuxOptions options = Installed();
+    options.installedDir = "/usr/libexec/padlink-not-here";
+    ListeningPlatform platform(options);
+    EXPECT_EQ(platform.SettingsSearchOrder(), std::vector<std::string>{OwnFolder()});
+    EXPECT_EQ(platform.ExecutableDir(), OwnFolder());
+}
+
+// One user's hold mode: their HW.txt, read through the core's reader, switches it on while
+// the system's keeps it off for everyone else.
+TEST_F(HomeSettingsTest, AUsersHwTxtSwitchesTheHoldModeForThatUser) {
+    const std::string hw =
+        "R_Start 200 H 1239 R_Mode 22 BuffThr 88 R 0 bwuse 0 maxW 16 PreSet 0 V 0 Side 0 "
+        "CalAlg 0 dL 0 dR 0 dT 0 dB 0 maxOn 0 BeepOn 1.0 DotOn 1 spX 0.0 spY 0.0 moveThr 0 "
+        "Spare22 0 VInfo 0 Bar 1 HoldMode %d SignKMode 0 Spare27 0 Spare28 0 Spare29 0 "
+        "vendorID 1209 productID 0001";
+    char text[512];
+    std::snprintf(text, sizeof text, hw.c_str(), 0);
+    Write(System() / "HW.txt", text);
+    std::snprintf(text, sizeof text, hw.c_str(), 1);
+    Write(User() / "HW.txt", text);
+
+    ListeningPlatform platform(Installed());
+    SetPlatform(&platform);
+    ShareBlock block{};
+    lpShare = &block;
+    ResetHwSettings();
+    ReadHwSettings();
+    EXPECT_EQ(ShareLoad(block.HoldMode), 1);
+    fs::remove(User() / "HW.txt");
+    ReadHwSettings();
+    EXPECT_EQ(ShareLoad(block.HoldMode), 0);
+    lpShare = nullptr;
+    SetPlatform(nullptr);
+}
+
+}  // namespace
+}  // namespace padlink::test
