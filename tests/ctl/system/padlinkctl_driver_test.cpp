@@ -135,7 +135,11 @@ TEST_F(PadlinkctlDriverTest, StatusAndACalibrationRunWithTheTargetsWindow) {
 
     ASSERT_EQ(RunCtl({"status", "--json"}, &json), 0);
     EXPECT_NE(json.find("\"DriverState\": 9,"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"CalibF\": 0}"), std::string::npos) << json;
+    // The folders come from the status file that the running driver published.
+    EXPECT_NE(json.find("\"CalibF\": 0, \"settings\": [\"" + dir_ +
+                        "/cfg\"], \"workingFolder\": \"" + dir_ + "\"}"),
+              std::string::npos)
+        << json;
     EXPECT_NE(ReadFileText(dir_ + "/driver.err").find("UpCal =1"), std::string::npos);
 }
 
