@@ -10,7 +10,7 @@
 #include "ctl/target_window.h"
 #include "screen_reader.h"
 #include "support/xrandr_layout.h"
-#include "xvfb_server.h"
+#include "support/xvfb_server.h"
 
 namespace padlink::test {
 namespace {

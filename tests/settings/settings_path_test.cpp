@@ -80,8 +80,8 @@ TEST_F(SettingsPathTest, EachFileIsReadFromWhereThePlatformFindsIt) {
               std::vector<std::string>{"debug To read " + Recorded("system", "cam.dat")});
 
     ReadProductDef();
-    EXPECT_EQ(NodesU, 300);
-    EXPECT_EQ(CellV, 3);
+    EXPECT_EQ(geometry.NodesU, 300);
+    EXPECT_EQ(geometry.CellV, 3);
 }
 
 // A backend without folders of its own reads beside the executable, as before.

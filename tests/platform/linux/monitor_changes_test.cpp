@@ -18,7 +18,7 @@ class MonitorChangesTest : public ::testing::Test {
   protected:
     // A server of its own: the test changes its output's mode.
     void SetUp() override {
-        if (!server_.Start("1600x900x24")) GTEST_SKIP() << "Xvfb cannot be started";
+        if (!server_.Start(1600, 900)) GTEST_SKIP() << "Xvfb cannot be started";
         tracker_.SetWanted("screen");  // Xvfb's one output
         std::vector<MonitorNote> notes;
         ASSERT_TRUE(tracker_.Open(&notes));

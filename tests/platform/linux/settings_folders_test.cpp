@@ -207,7 +207,7 @@ TEST_F(HomeSettingsTest, AUsersHwTxtSwitchesTheHoldModeForThatUser) {
     SetPlatform(&platform);
     ShareBlock block{};
     lpShare = &block;
-    ResetHwSettings();
+    padlink::hw.Reset();
     ReadHwSettings();
     EXPECT_EQ(ShareLoad(block.HoldMode), 1);
     fs::remove(User() / "HW.txt");

@@ -45,7 +45,7 @@ class TwoMonitorsTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         server_ = std::make_unique<XvfbServer>();
-        if (server_->Start("2304x1024x24")) split_ = SetMonitors({kLeft, kRight});
+        if (server_->Start(2304, 1024)) split_ = SetMonitors({kLeft, kRight});
     }
     static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
