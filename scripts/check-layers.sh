@@ -24,23 +24,25 @@ layers=(
     ctl                # the padlinkctl program
 )
 
-# The layer of a path below src/: the longest listed folder it lies in.
+# The layer of a path below src/ into `layer`: the index of the longest listed folder it lies in,
+# -1 for none. (A variable rather than output: a subshell per include would make the check slow.)
 layer_of() {
-    local path=$1 best=-1 best_len=0 i
+    local path=$1 best_len=0 i dir
+    layer=-1
     for i in "${!layers[@]}"; do
-        local dir=${layers[$i]}
+        dir=${layers[$i]}
         if [[ $path == "$dir"/* ]] && ((${#dir} > best_len)); then
-            best=$i
+            layer=$i
             best_len=${#dir}
         fi
     done
-    echo "$best"
 }
 
 status=0
 while IFS= read -r file; do
     rel=${file#src/}
-    own=$(layer_of "$rel")
+    layer_of "$rel"
+    own=$layer
     if ((own < 0)); then
         echo "$file: folder has no layer in scripts/check-layers.sh"
         status=1
@@ -51,7 +53,8 @@ while IFS= read -r file; do
         number=${BASH_REMATCH[1]}
         header=${BASH_REMATCH[2]}
         [[ $header == */* ]] || continue  # a file beside it (resource scripts)
-        target=$(layer_of "$header")
+        layer_of "$header"
+        target=$layer
         if ((target > own)); then
             echo "$file:$number: includes \"$header\" (${layers[$target]}) from below (${layers[$own]})"
             status=1

@@ -22,6 +22,12 @@
 namespace padlink {
 
 void ResetDriverState() {
+    ResetDriverStateExceptTables();
+    tables.Reset();
+    searchTables.Reset();
+}
+
+void ResetDriverStateExceptTables() {
     sys.Reset();
     current.Reset();
     reportClock.Reset();
@@ -33,8 +39,6 @@ void ResetDriverState() {
     activeCal.Reset();
     grid.Reset();
     senseBounds.Reset();
-    tables.Reset();
-    searchTables.Reset();
     ResetBasicPointer();
     ResetHoldPointer();
     ResetSignKPointer();

@@ -9,4 +9,9 @@ namespace padlink {
 // The shared block itself (lpShare and what it points to) is left as it is.
 void ResetDriverState();
 
+// The same, but the mapping tables and the search's tables keep what the last build made: tens of
+// megabytes that a caller which builds them again from the same calibration (the fuzz targets,
+// between two inputs) need not zero.
+void ResetDriverStateExceptTables();
+
 }  // namespace padlink

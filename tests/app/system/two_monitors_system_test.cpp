@@ -15,8 +15,7 @@
 #include "core/share_block.h"
 #include "desktop_session.h"
 #include "platform/linux/desktop_mapping.h"
-#include "support/xrandr_layout.h"
-#include "support/xvfb_server.h"
+#include "support/split_screen_test.h"
 // After gtest: the X headers' macros clash with it.
 #include "support/x11_client.h"
 
@@ -26,13 +25,12 @@ namespace {
 constexpr uint32_t kGreen = 0x32FF00;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
-constexpr int kDesktopW = 2304;
-constexpr int kDesktopH = 1024;
 
 // LEFT, the primary monitor, is larger than the screen the simulated sensor looks at; RIGHT
 // is that screen.
-const TestMonitor kLeft{"LEFT", 0, 0, 1280, 1024, true};
-const TestMonitor kRight{"RIGHT", 1280, 0, kScreenW, kScreenH, false};
+const TestMonitor& kLeft = kSplitLeft;
+const TestMonitor& kRight = kSplitRight;
+static_assert(kScreenW == 1024 && kScreenH == 768, "RIGHT is the simulated sensor's screen");
 
 // The first reference pixel of a 4 × 3 grid with side space 5 on a monitor, in root pixels.
 int FirstTargetX(const TestMonitor& m) {
@@ -82,16 +80,11 @@ int CompositorPixel(int32_t axis, int desktopExtent) {
     return static_cast<int>(static_cast<int64_t>(axis) * desktopExtent / 65536);
 }
 
-class TwoMonitorsSystemTest : public ::testing::Test {
+class TwoMonitorsSystemTest : public SplitScreenTest {
   protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<XvfbServer>();
-        if (server_->Start(2304, 1024)) split_ = SetMonitors({kLeft, kRight});
-    }
-    static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "Xvfb cannot be started";
-        ASSERT_TRUE(split_) << "the screen cannot be split into RandR monitors";
+        SplitScreenTest::SetUp();
+        if (!ScreenReady()) return;
         ASSERT_TRUE(screen_.Connected());
     }
 
@@ -115,8 +108,6 @@ class TwoMonitorsSystemTest : public ::testing::Test {
             << "a target on the other monitor";
     }
 
-    static inline std::unique_ptr<XvfbServer> server_;
-    static inline bool split_ = false;
     X11Client screen_;
 };
 

@@ -8,6 +8,7 @@
 #include "app/padlink_dlg.h"
 #include "core/share_block.h"
 #include "fuzz/support/companion_writes.h"
+#include "fuzz/support/fuzz_input.h"
 #include "fuzz/support/fuzz_platform.h"
 #include "sim/simulated_sensor.h"
 #include "support/sensor_wire.h"
@@ -51,5 +52,18 @@ class SimDriver {
     std::unique_ptr<sim::SimulatedSensor> sensor_;
     std::unique_ptr<test::SensorWire> wire_;
 };
+
+// Runs one input of a simulated-time target: the driver ending its process (DriverExit) and an
+// input whose simulated time is used up (TimeUsedUp) both end the input quietly.
+template <typename Run>
+int RunSimulatedInput(const uint8_t* data, size_t size, Run run) {
+    FuzzInput in(data, size);
+    try {
+        run(in);
+    } catch (const DriverExit&) {
+    } catch (const TimeUsedUp&) {
+    }
+    return 0;
+}
 
 }  // namespace padlink::fuzz

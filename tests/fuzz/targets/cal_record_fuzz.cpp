@@ -8,7 +8,6 @@
 // good part of a second, so that inputs without one explore the rest quickly).
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "calibration/tables/cal_record.h"
@@ -86,10 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace padlink::fuzz;
     static ShareBlock block;
     auto plat = std::make_unique<FuzzPlatform>();
-    SetPlatform(plat.get());
-    std::memset(&block, 0, sizeof block);
-    lpShare = &block;
-    ResetDriverForInput();
+    StartInput(*plat, block);
 
     FuzzInput in(data, size);
     std::vector<uint8_t> record = in.Bytes(kCalRecordBytes);

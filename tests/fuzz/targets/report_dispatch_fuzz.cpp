@@ -6,7 +6,6 @@
 // ends, each an operation byte and its arguments (see Operate).
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 
 #include "app/padlink_dlg.h"
@@ -162,10 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace padlink::fuzz;
     static ShareBlock block;
     auto plat = std::make_unique<FuzzPlatform>();
-    SetPlatform(plat.get());
-    std::memset(&block, 0, sizeof block);
-    lpShare = &block;
-    ResetDriverForInput();
+    StartInput(*plat, block);
     UseCalibratedTables(*plat);
 
     FuzzInput in(data, size);

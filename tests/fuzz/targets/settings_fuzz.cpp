@@ -81,12 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace padlink::fuzz;
     static FuzzPlatform plat;
     static ShareBlock block;
-    SetPlatform(&plat);
     plat.SetExecutableDir(ScratchDir());
     plat.ClearEvents();
-    std::memset(&block, 0, sizeof block);
-    lpShare = &block;
-    ResetDriverForInput();
+    StartInput(plat, block);
 
     // The file's kind and whether it is there, then the sensor's type and version (which the
     // geometry defaults follow), then the file's contents.

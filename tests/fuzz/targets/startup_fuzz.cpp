@@ -143,11 +143,5 @@ void RunOneInput(FuzzInput& in) {
 }  // namespace padlink::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    padlink::fuzz::FuzzInput in(data, size);
-    try {
-        padlink::fuzz::RunOneInput(in);
-    } catch (const padlink::fuzz::DriverExit&) {
-    } catch (const padlink::fuzz::TimeUsedUp&) {
-    }
-    return 0;
+    return padlink::fuzz::RunSimulatedInput(data, size, padlink::fuzz::RunOneInput);
 }

@@ -13,18 +13,12 @@
 #include <vector>
 
 #include "platform/linux/uinput_pointer.h"
+#include "support/child_process.h"
 
 namespace padlink::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Words(const std::string& text) {
     std::istringstream in(text);
@@ -42,7 +36,7 @@ std::string UsbId(const std::string& hex) {
 
 // The value of `key` in a file of "key value" lines.
 std::string KeyValue(const fs::path& file, const std::string& key) {
-    std::istringstream lines(ReadText(file));
+    std::istringstream lines(ReadFileText(file));
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
     }
@@ -69,7 +63,7 @@ class InstallTest : public ::testing::Test {
         stage_ = folder;
         std::string command = "DESTDIR='" + stage_.string() + "' cmake --install '" +
                               build_.string() + "' > '" + stage_.string() + "/log' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << ReadText(stage_ / "log");
+        ASSERT_EQ(std::system(command.c_str()), 0) << ReadFileText(stage_ / "log");
         fs::path dirs = build_ / "padlink-install-dirs.txt";
         driverDir_ = Staged(stage_, KeyValue(dirs, "driver-dir"));
         systemDir_ = Staged(stage_, KeyValue(dirs, "system-settings-dir"));
@@ -80,18 +74,18 @@ class InstallTest : public ::testing::Test {
         if (!stage_.empty()) fs::remove_all(stage_);
     }
 
-    std::vector<std::string> InstalledHw() { return Words(ReadText(systemDir_ / "HW.txt")); }
+    std::vector<std::string> InstalledHw() { return Words(ReadFileText(systemDir_ / "HW.txt")); }
 
     fs::path build_, stage_, prefix_, driverDir_, systemDir_;
 };
 
 TEST_F(InstallTest, SettingsLieInTheSystemFolderAndNotBesideTheDriver) {
     EXPECT_EQ(InstalledHw().size(), 62u) << "31 label/value pairs";
-    EXPECT_EQ(Words(ReadText(systemDir_ / "cam.dat")).size(), 9u);
+    EXPECT_EQ(Words(ReadFileText(systemDir_ / "cam.dat")).size(), 9u);
     // Installed as an example only: the file would fix one table geometry for every sensor
     // type, where without it the geometry follows the type.
     EXPECT_FALSE(fs::exists(systemDir_ / "Product_Def.dat"));
-    EXPECT_EQ(Words(ReadText(systemDir_ / "Product_Def.dat.example")).size(), 4u);
+    EXPECT_EQ(Words(ReadFileText(systemDir_ / "Product_Def.dat.example")).size(), 4u);
     for (const char* moved : {"HW.txt", "cam.dat", "Product_Def.dat.example"})
         EXPECT_FALSE(fs::exists(driverDir_ / moved)) << moved;
 }
@@ -99,7 +93,7 @@ TEST_F(InstallTest, SettingsLieInTheSystemFolderAndNotBesideTheDriver) {
 TEST_F(InstallTest, UdevRulesGrantTheSensorAndUinputToTheSeatAndStartTheUnit) {
     fs::path rules = prefix_ / "lib/udev/rules.d/70-padlink.rules";
     ASSERT_TRUE(fs::is_regular_file(rules));
-    std::string text = ReadText(rules);
+    std::string text = ReadFileText(rules);
     std::vector<std::string> hw = InstalledHw();
     ASSERT_EQ(hw.size(), 62u);
     std::string sensor =
@@ -121,7 +115,7 @@ TEST_F(InstallTest, UdevRulesGrantTheSensorAndUinputToTheSeatAndStartTheUnit) {
 
 TEST_F(InstallTest, UserUnitRunsTheInstalledDriverInTheGraphicalSession) {
     fs::path units = prefix_ / "lib/systemd/user";
-    std::string unit = ReadText(units / "padlink.service");
+    std::string unit = ReadFileText(units / "padlink.service");
     std::string installed = (driverDir_ / "padlink").string().substr(stage_.string().size());
     EXPECT_NE(unit.find("\nExecStart=" + installed + " $PADLINK_OPTIONS\n"), std::string::npos)
         << unit;
@@ -130,7 +124,7 @@ TEST_F(InstallTest, UserUnitRunsTheInstalledDriverInTheGraphicalSession) {
     ASSERT_TRUE(fs::is_symlink(wants));
     EXPECT_EQ(fs::read_symlink(wants), "../padlink.service") << "the staging folder moves";
     EXPECT_TRUE(fs::equivalent(wants, units / "padlink.service"));
-    EXPECT_EQ(Words(ReadText(prefix_ / "lib/modules-load.d/padlink-uinput.conf")),
+    EXPECT_EQ(Words(ReadFileText(prefix_ / "lib/modules-load.d/padlink-uinput.conf")),
               std::vector<std::string>{"uinput"});
 }
 

@@ -9,8 +9,7 @@
 
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x11_monitors.h"
-#include "support/xrandr_layout.h"
-#include "support/xvfb_server.h"
+#include "support/split_screen_test.h"
 // After gtest: the X headers' macros clash with it.
 #include "support/x11_client.h"
 
@@ -21,8 +20,8 @@ constexpr uint32_t kGreen = 0x32FF00;
 constexpr uint32_t kBlack = 0x000000;  // Xvfb's root
 
 // LEFT is the primary monitor; RIGHT, smaller, lies to its right.
-const TestMonitor kLeft{"LEFT", 0, 0, 1280, 1024, true};
-const TestMonitor kRight{"RIGHT", 1280, 0, 1024, 768, false};
+const TestMonitor& kLeft = kSplitLeft;
+const TestMonitor& kRight = kSplitRight;
 
 // The Linux backend with its debug and plain lines kept for the test.
 class ListeningPlatform : public LinuxPlatform {
@@ -41,16 +40,11 @@ LinuxOptions Options(const std::string& output, const char* pointer = "none") {
     return options;
 }
 
-class TwoMonitorsTest : public ::testing::Test {
+class TwoMonitorsTest : public SplitScreenTest {
   protected:
-    static void SetUpTestSuite() {
-        server_ = std::make_unique<XvfbServer>();
-        if (server_->Start(2304, 1024)) split_ = SetMonitors({kLeft, kRight});
-    }
-    static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override {
-        if (!server_->Running()) GTEST_SKIP() << "Xvfb cannot be started";
-        ASSERT_TRUE(split_) << "the screen cannot be split into RandR monitors";
+        SplitScreenTest::SetUp();
+        if (!ScreenReady()) return;
         ASSERT_TRUE(client_.Connected());
     }
 
@@ -60,8 +54,6 @@ class TwoMonitorsTest : public ::testing::Test {
         return static_cast<int32_t>(pixel * (65535.0 / extent));
     }
 
-    static inline std::unique_ptr<XvfbServer> server_;
-    static inline bool split_ = false;
     X11Client client_;
 };
 

@@ -11,18 +11,12 @@
 #include <string>
 
 #include "app/exit_codes.h"
+#include "support/child_process.h"
 
 namespace padlink::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class UserUnitTest : public ::testing::Test {
   protected:
@@ -30,7 +24,7 @@ class UserUnitTest : public ::testing::Test {
         const char* build = std::getenv("PADLINK_BUILD_DIR");
         ASSERT_NE(build, nullptr) << "run through ctest, or set PADLINK_BUILD_DIR";
         build_ = build;
-        unit_ = ReadText(build_ / "padlink.service");
+        unit_ = ReadFileText(build_ / "padlink.service");
         ASSERT_FALSE(unit_.empty());
     }
     bool HasLine(const std::string& line) const {
@@ -82,7 +76,7 @@ TEST_F(UserUnitTest, SystemdAcceptsTheUnit) {
     std::string command = "cd '" + dir.string() + "' && XDG_RUNTIME_DIR='" + dir.string() +
                           "/run' systemd-analyze verify --user padlink.service > out.txt 2>&1";
     int status = std::system(command.c_str());
-    std::string out = ReadText(dir / "out.txt");
+    std::string out = ReadFileText(dir / "out.txt");
     fs::remove_all(dir);
     EXPECT_EQ(status, 0) << out;
     // Unknown keys and unparsable values are only warned about: none may be there.
