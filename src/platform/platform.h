@@ -20,6 +20,9 @@ enum MouseFlags : uint32_t {
 
 enum class TargetColour { Green, Black };
 
+// How much a line for the person running the driver matters, as the journal's priorities.
+enum class Notice { Error = 3, Warning = 4, Info = 6 };
+
 struct HidDeviceInfo {
     std::string path;
     uint16_t vendorId = 0;
@@ -41,7 +44,7 @@ enum class HidReadResult {
 // What the user-interface thread's loop calls back into. Every callback runs on that thread.
 struct UiHandlers {
     void* context = nullptr;
-    void (*onInit)(void* context) = nullptr;  // first, when the (hidden) dialog is created
+    void (*onInit)(void* context) = nullptr;   // first, when the (hidden) dialog is created
     void (*onTimer)(void* context) = nullptr;  // the send timer, when started
     // A device-interface notification of the HID class, by its event code (0x8004 removal
     // complete, 0x8000 arrival, 0x8003 remove pending, 0x0017 query change config,
@@ -59,6 +62,20 @@ class Platform {
     virtual void DebugOut(const char* text) = 0;
     virtual void StdOut(const char* text) = 0;
     virtual void MessageBox(const char* caption, const char* text) = 0;
+    // A plain line for the person running the driver: what happened and, where they can act,
+    // what to do. These lines are not the driver's record: a trace keeps only the debug lines,
+    // and a backend with no one to read them drops them.
+    virtual void Tell(Notice level, const char* text) {
+        (void)level;
+        (void)text;
+    }
+    // A fact that the shared block has no field for (the calibration's state, the last run's
+    // outcome), published for padlinkctl under `key`: one word of lower-case letters and
+    // dashes. A value replaces the key's last one whole; an empty value withdraws the key.
+    virtual void PublishFact(const char* key, const std::string& value) {
+        (void)key;
+        (void)value;
+    }
 
     // Clock and threads.
     virtual void SleepMs(uint32_t ms) = 0;

@@ -43,6 +43,11 @@ void LinuxPlatform::Inform(const char* text) {
     WriteStderrLine(line.c_str());
 }
 
+void LinuxPlatform::Tell(Notice level, const char* text) {
+    (void)level;
+    Inform(text);
+}
+
 void LinuxPlatform::ExitProcess(int code) {
     WithdrawStatus();
     std::fflush(nullptr);

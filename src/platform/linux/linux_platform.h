@@ -42,6 +42,8 @@ class LinuxPlatform : public Platform {
     void DebugOut(const char* text) override;
     void StdOut(const char* text) override;
     void MessageBox(const char* caption, const char* text) override;
+    void Tell(Notice level, const char* text) override;
+    void PublishFact(const char* key, const std::string& value) override;
     void SleepMs(uint32_t ms) override;
     uint64_t NowMs() override;
     void StartThread(void (*entry)(void*), void* arg) override;

@@ -39,6 +39,26 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
+std::string PublishedStatus::Fact(const std::string& key) const {
+    for (const auto& [name, value] : facts) {
+        if (name == key) return value;
+    }
+    return "";
+}
+
+void PublishedStatus::SetFact(const std::string& key, const std::string& value) {
+    for (auto it = facts.begin(); it != facts.end(); ++it) {
+        if (it->first != key) continue;
+        if (value.empty()) {
+            facts.erase(it);
+        } else {
+            it->second = value;
+        }
+        return;
+    }
+    if (!value.empty()) facts.emplace_back(key, value);
+}
+
 std::string StatusFilePath() {
     return RuntimeDir() + "/padlink.status";
 }
@@ -48,6 +68,7 @@ std::string FormatStatusFile(const PublishedStatus& status) {
     PutLine(text, "pid", std::to_string(status.pid));
     for (const std::string& folder : status.settingsFolders) PutLine(text, "settings", folder);
     PutLine(text, "working-folder", status.workingFolder);
+    for (const auto& [key, value] : status.facts) PutLine(text, key.c_str(), value);
     return text;
 }
 
@@ -59,9 +80,15 @@ bool ParseStatusFile(const std::string& text, PublishedStatus* status) {
         if (space == std::string::npos) continue;
         std::string key = line.substr(0, space);
         std::string value = line.substr(space + 1);
-        if (key == "pid") status->pid = std::strtol(value.c_str(), nullptr, 10);
-        if (key == "settings") status->settingsFolders.push_back(value);
-        if (key == "working-folder") status->workingFolder = value;
+        if (key == "pid") {
+            status->pid = std::strtol(value.c_str(), nullptr, 10);
+        } else if (key == "settings") {
+            status->settingsFolders.push_back(value);
+        } else if (key == "working-folder") {
+            status->workingFolder = value;
+        } else {
+            status->SetFact(key, value);
+        }
     }
     return status->pid > 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace padlink {
@@ -11,10 +12,19 @@ namespace padlink {
 //   pid 1234
 //   settings /home/me/.config/padlink      (one line per settings folder, in search order)
 //   working-folder /home/me/.config/padlink
+// then the facts the driver has published, one "key value" line each, in the order they were
+// first published:
+//   calibration valid
 struct PublishedStatus {
     long pid = 0;
     std::vector<std::string> settingsFolders;
     std::string workingFolder;
+    std::vector<std::pair<std::string, std::string>> facts;
+
+    // The value of the fact `key`; empty when there is none.
+    std::string Fact(const std::string& key) const;
+    // Sets the fact `key` (appended when new); an empty value removes it.
+    void SetFact(const std::string& key, const std::string& value);
 };
 
 // $XDG_RUNTIME_DIR/padlink.status (or the runtime folder's fallback).

@@ -44,6 +44,7 @@ std::vector<std::string> RecordingPlatform::Events() {
 void RecordingPlatform::ClearEvents() {
     std::lock_guard<std::mutex> lock(mutex_);
     lines_.clear();
+    notices_.clear();
 }
 
 void RecordingPlatform::Advance(uint64_t ms) {
@@ -92,6 +93,31 @@ void RecordingPlatform::StdOut(const char* text) {
 }
 void RecordingPlatform::MessageBox(const char* caption, const char* text) {
     Record(trace::MessageBox(caption, text));
+}
+
+void RecordingPlatform::Tell(Notice level, const char* text) {
+    const char* name = level == Notice::Error     ? "error: "
+                       : level == Notice::Warning ? "warning: "
+                                                  : "info: ";
+    std::lock_guard<std::mutex> lock(mutex_);
+    notices_.push_back(name + std::string(text));
+}
+void RecordingPlatform::PublishFact(const char* key, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (value.empty()) {
+        facts_.erase(key);
+    } else {
+        facts_[key] = value;
+    }
+}
+std::vector<std::string> RecordingPlatform::Notices() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return notices_;
+}
+std::string RecordingPlatform::Fact(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = facts_.find(key);
+    return it == facts_.end() ? std::string() : it->second;
 }
 
 void RecordingPlatform::SleepMs(uint32_t ms) {

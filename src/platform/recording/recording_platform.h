@@ -43,6 +43,11 @@ class RecordingPlatform : public Platform {
     // Whole lines "<ms> <body>".
     std::vector<std::string> Lines();
     void ClearEvents();
+    // The user's lines, kept apart from the trace lines: "error: ...", "warning: ...",
+    // "info: ...".
+    std::vector<std::string> Notices();
+    // The last value published under `key`; empty when none is.
+    std::string Fact(const std::string& key);
     // Whether sleeps are recorded as "sleep <ms>" lines (on by default).
     void RecordSleeps(bool on) { recordSleeps_ = on; }
 
@@ -75,6 +80,8 @@ class RecordingPlatform : public Platform {
     void DebugOut(const char* text) override;
     void StdOut(const char* text) override;
     void MessageBox(const char* caption, const char* text) override;
+    void Tell(Notice level, const char* text) override;
+    void PublishFact(const char* key, const std::string& value) override;
     void SleepMs(uint32_t ms) override;
     uint64_t NowMs() override;
     void StartThread(void (*entry)(void*), void* arg) override;
@@ -109,6 +116,8 @@ class RecordingPlatform : public Platform {
 
     std::mutex mutex_;
     std::vector<std::string> lines_;
+    std::vector<std::string> notices_;
+    std::map<std::string, std::string> facts_;
     std::atomic<bool> recordSleeps_{true};
     std::atomic<bool> realTime_{false};
     std::atomic<bool> runThreads_{false};

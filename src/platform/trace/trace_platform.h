@@ -17,6 +17,11 @@ class TracePlatform : public Platform {
     void DebugOut(const char* text) override;
     void StdOut(const char* text) override;
     void MessageBox(const char* caption, const char* text) override;
+    // The user's lines and the published facts are not part of the trace.
+    void Tell(Notice level, const char* text) override { inner_.Tell(level, text); }
+    void PublishFact(const char* key, const std::string& value) override {
+        inner_.PublishFact(key, value);
+    }
     void SleepMs(uint32_t ms) override { inner_.SleepMs(ms); }
     uint64_t NowMs() override { return inner_.NowMs(); }
     void StartThread(void (*entry)(void*), void* arg) override { inner_.StartThread(entry, arg); }

@@ -37,6 +37,23 @@ TEST(StatusFile, FormatsOneKeyValueLineEachAndReadsThemBack) {
     EXPECT_FALSE(ParseStatusFile("settings /etc/padlink\n", &read)) << "no pid";
 }
 
+TEST(StatusFile, FactsFollowTheFixedKeysInTheOrderFirstPublishedAndAnEmptyValueRemovesOne) {
+    PublishedStatus status;
+    status.pid = 7;
+    status.SetFact("calibration", "blank");
+    status.SetFact("pointer", "uinput");
+    status.SetFact("calibration", "valid");
+    status.SetFact("gone", "soon");
+    status.SetFact("gone", "");
+    const std::string text = FormatStatusFile(status);
+    EXPECT_EQ(text, "pid 7\nworking-folder \ncalibration valid\npointer uinput\n");
+    PublishedStatus read;
+    ASSERT_TRUE(ParseStatusFile(text, &read));
+    EXPECT_EQ(read.Fact("calibration"), "valid");
+    EXPECT_EQ(read.Fact("pointer"), "uinput");
+    EXPECT_EQ(read.Fact("gone"), "");
+}
+
 TEST(StatusFile, AFolderWithALineBreakIsLeftOutRatherThanBreakingTheFile) {
     PublishedStatus status;
     status.pid = 1;
