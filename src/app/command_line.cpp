@@ -8,6 +8,8 @@ namespace padlink {
 
 namespace {
 
+constexpr long kMaxCalTargetTimeout = 86400;
+
 // "--name=value" or "--name value"; returns 1 and the value when `arg` is this option.
 int TakeValue(const char* name, int argc, const char* const* argv, int* i, std::string* value,
               std::string* error) {
@@ -44,6 +46,18 @@ bool ValidSensor(const std::string& sensor) {
     if (sensor.rfind("tcp:", 0) != 0) return false;
     size_t colon = sensor.rfind(':');
     return colon > 4 && ValidPort(sensor.substr(colon + 1));
+}
+
+// A whole number of seconds from 0 to a day.
+bool ValidSeconds(const std::string& text, int* seconds) {
+    if (text.empty() || text.size() > 5) return false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > kMaxCalTargetTimeout) return false;
+    *seconds = static_cast<int>(value);
+    return true;
 }
 
 bool ValidPointer(const std::string& pointer) {
@@ -85,6 +99,10 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             out->configDir = value;
         } else if (TakeValue("--output", argc, argv, &i, &value, &out->error)) {
             out->output = value;
+        } else if (TakeValue("--cal-target-timeout", argc, argv, &i, &value, &out->error)) {
+            if (out->error.empty() && !ValidSeconds(value, &out->calTargetTimeout))
+                out->error =
+                    "--cal-target-timeout takes whole seconds from 0 to 86400, not '" + value + "'";
         } else {
             out->error = std::string("unknown option '") + arg + "'";
         }
@@ -119,6 +137,10 @@ const char* UsageText() {
            "                           instead of the settings folders\n"
            "  --output NAME            the monitor the sensor's screen is on, by its RandR\n"
            "                           output or monitor name (default: the primary one)\n"
+           "  --cal-target-timeout SECONDS\n"
+           "                           a calibration run waiting this long at one target\n"
+           "                           gives up and keeps the calibration of before\n"
+           "                           (default 60; 0 waits for as long as it takes)\n"
            "  --help                   show this text and exit\n"
            "  --version                show the version and exit\n";
 }

@@ -15,6 +15,8 @@ struct CommandLine {
     std::string trace;             // file for the trace, "-" for standard output, empty for none
     std::string configDir;
     std::string output;  // the monitor the sensor's screen is on; empty: the primary one
+    // Seconds a calibration run waits at one target before it gives up; 0: no limit.
+    int calTargetTimeout = 60;
     bool help = false;
     bool version = false;
     std::string error;  // what was wrong when parsing failed

@@ -2,6 +2,7 @@
 #include "app/driver_state.h"
 
 #include "app/report_dispatch.h"
+#include "calibration/run_control.h"
 #include "calibration/tables/cal_record.h"
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/reference_grid.h"
@@ -39,6 +40,7 @@ void ResetDriverStateExceptTables() {
     activeCal.Reset();
     grid.Reset();
     senseBounds.Reset();
+    runControl.Reset();
     ResetBasicPointer();
     ResetHoldPointer();
     ResetSignKPointer();

@@ -2,6 +2,7 @@
 #include "app/padlink_app.h"
 
 #include "app/padlink_dlg.h"
+#include "calibration/run_control.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -28,6 +29,9 @@ void OnCancel(void* context) {
 void OnCommand(void* context, int control) {
     static_cast<CPadlinkDlg*>(context)->OnCommand(control);
 }
+void OnStopRun(void* /*context*/) {
+    AskRunToStop();
+}
 
 }  // namespace
 
@@ -40,6 +44,7 @@ bool CPadlinkApp::InitInstance(const char* appName) {
     handlers.onDeviceChange = OnDeviceChange;
     handlers.onCancel = OnCancel;
     handlers.onCommand = OnCommand;
+    handlers.onStopRun = OnStopRun;
     Plat().RunUiLoop(handlers);
     return false;
 }

@@ -9,6 +9,7 @@
 #include "app/exit_codes.h"
 #include "app/padlink_app.h"
 #include "app/simulated_sensor_host.h"
+#include "calibration/run_control.h"
 #include "platform/native_platform.h"
 #include "platform/trace/trace_platform.h"
 
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
     }
     SetPlatform(tracer ? static_cast<Platform*>(tracer.get()) : native.get());
 
+    runControl.CalTargetTimeout = line.calTargetTimeout;
     CPadlinkApp app;
     app.InitInstance(ApplicationName(argv[0]).c_str());
     return exit_code::kOk;

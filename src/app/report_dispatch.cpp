@@ -6,6 +6,7 @@
 
 #include "app/padlink_dlg.h"
 #include "calibration/calibration_run.h"
+#include "calibration/run_control.h"
 #include "core/firmware_constants.h"
 #include "core/point_payload.h"
 #include "core/report_count.h"
@@ -34,6 +35,8 @@ bool TakeCalibrationRequest() {
     plat.DebugOut("Stop running");
     // A touch in progress would otherwise keep its button down through the whole run.
     ReleasePointerButtons();
+    // A cancel counts only while the run it meant is going on.
+    ForgetStopRequest();
     ShareStore(lpShare->DriverState, Calibrating);
     ShareStore(lpShare->CalibF, 0);
     plat.DebugOut("Calibrate a ------------------------\n");

@@ -1,9 +1,12 @@
 // The calibration run: shows the targets, captures the pen at each, stores the new record in the
-// sensor, rebuilds the tables and the sensing window, and returns the driver to running.
+// sensor, rebuilds the tables and the sensing window, and returns the driver to running. A run
+// that is cancelled or that waits too long at a target goes back to the calibration of before.
 #include "calibration/calibration_run.h"
 
 #include <algorithm>
 
+#include "calibration/run_control.h"
+#include "calibration/run_restore.h"
 #include "calibration/sense_window_upload.h"
 #include "calibration/tables/cal_record.h"
 #include "calibration/tables/mapping_tables.h"
@@ -74,7 +77,9 @@ RunGrid TakeRunGrid() {
     return run;
 }
 
-void ShowTargets(bool companion) {
+// Shows the targets one by one and captures the pen at each. Ends early when the run is
+// cancelled or a target sees no pen in time; `*target` is then the one it waited at.
+RunEnd ShowTargets(bool companion, int* target) {
     int p = 0;
     for (int row = 0; row < grid.refNy; ++row) {
         for (int column = 0; column < grid.refNx; ++column) {
@@ -85,12 +90,32 @@ void ShowTargets(bool companion) {
             if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Green);
             ResetChannel();
             // The grid never holds more points than the record; the bound keeps it so.
-            if (p < kMaxCalPoints) CapturePoint(&activeCal.UlB[p], &activeCal.VlB[p]);
+            if (p < kMaxCalPoints) {
+                const RunEnd captured = CapturePoint(&activeCal.UlB[p], &activeCal.VlB[p]);
+                if (captured != RunEnd::Completed) {
+                    *target = p;
+                    return captured;
+                }
+            }
             ++p;
             if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Black);
             ToneOrWait(500, 200);
         }
     }
+    return RunEnd::Completed;
+}
+
+// Whether the wait at a target that started at `shownMs` has lasted longer than allowed.
+bool WaitedTooLong(uint64_t shownMs) {
+    const int32_t seconds = runControl.CalTargetTimeout.load();
+    return seconds > 0 && Plat().NowMs() - shownMs >= static_cast<uint64_t>(seconds) * 1000;
+}
+
+// Why a capture stops before it has its samples: a cancel, or no pen in time.
+RunEnd CaptureStopped(uint64_t shownMs) {
+    if (RunStopAsked()) return RunEnd::Cancelled;
+    if (WaitedTooLong(shownMs)) return RunEnd::GivenUp;
+    return RunEnd::Completed;
 }
 
 // The record carries the margin the targets were shown with.
@@ -110,13 +135,18 @@ void StoreRecord(bool companion, int32_t sideSpace) {
 
 }  // namespace
 
-void CapturePoint(double* u, double* v) {
+RunEnd CapturePoint(double* u, double* v) {
+    const uint64_t shownMs = Plat().NowMs();
     while (CalSample() != 0) {
+        const RunEnd stopped = CaptureStopped(shownMs);
+        if (stopped != RunEnd::Completed) return stopped;
     }
     double us[3] = {0, 0, 0};
     double vs[3] = {0, 0, 0};
     int k = 0;
     for (;;) {
+        const RunEnd stopped = CaptureStopped(shownMs);
+        if (stopped != RunEnd::Completed) return stopped;
         if (CalSample() == 1) {
             us[k] = current.PointX;
             vs[k] = current.PointY;
@@ -128,6 +158,7 @@ void CapturePoint(double* u, double* v) {
     }
     *u = (us[0] + us[1] + us[2]) / 3;
     *v = (vs[0] + vs[1] + vs[2]) / 3;
+    return RunEnd::Completed;
 }
 
 int CalSample() {
@@ -180,12 +211,14 @@ int LightSeen() {
     return 0;
 }
 
-void StrayLightCheck() {
+bool StrayLightCheck() {
     Hold();
     ResetSenseBounds();
     Plat().SleepMs(100);
     SBD0();
-    if (LightSeen() == 1) {
+    // A cancel skips the light handling; once started, the sensor's procedure is left to finish.
+    // Either way the camera gets its setting back before the run stops.
+    if (LightSeen() == 1 && !RunStopAsked()) {
         Plat().DebugOut("Light present!, do Corvel_ES!");
         RunES();
     }
@@ -193,9 +226,11 @@ void StrayLightCheck() {
     Plat().SleepMs(100);
     CamRestore();
     Plat().SleepMs(100);
+    return !RunStopAsked();
 }
 
 void CalibrationRun(void* /*unused*/) {
+    const RunSnapshot before = TakeRunSnapshot();
     const RunGrid run = TakeRunGrid();
     LayOutReferenceGrid(run.columns, run.rows, run.sideSpace);
     bool companion = Plat().FindCalWindow();
@@ -204,11 +239,19 @@ void CalibrationRun(void* /*unused*/) {
 
     Hold();
     Plat().KeepAwake();
-    StrayLightCheck();
+    if (!StrayLightCheck()) {
+        EndStoppedRun(before, companion, RunEnd::Cancelled, 0);
+        return;
+    }
     Plat().KeepAwake();
     Run();
 
-    ShowTargets(companion);
+    int target = 0;
+    const RunEnd end = ShowTargets(companion, &target);
+    if (end != RunEnd::Completed) {
+        EndStoppedRun(before, companion, end, target);
+        return;
+    }
     if (companion) Plat().SendCalMessage(kCalMessage, 7, 0);
     Hold();
     StoreRecord(companion, run.sideSpace);

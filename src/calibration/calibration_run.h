@@ -1,6 +1,8 @@
 // The calibration run: the thread that teaches the driver where the screen lies in the image.
 #pragma once
 
+#include "calibration/run_restore.h"
+
 namespace padlink {
 
 // The calibration thread's entry; started by the report dispatch, which has claimed the command
@@ -8,8 +10,8 @@ namespace padlink {
 void CalibrationRun(void* unused);
 
 // Opens the sensing window, tests the camera for light and runs the light handling when some
-// is seen.
-void StrayLightCheck();
+// is seen; false when the run was cancelled meanwhile (the camera has its setting back).
+bool StrayLightCheck();
 // 1 when the camera sees any light with the raised camera setting, else 0.
 int LightSeen();
 // The light handling procedure of the sensor's family (command 'B').
@@ -18,7 +20,8 @@ void RunES();
 // then hold its sensor u and v), 0 for no light or an invalid position.
 int CalSample();
 // Waits until the pen is out of view, then until it is seen three times in a row; the mean of
-// those three samples goes to (*u, *v). No time limit.
-void CapturePoint(double* u, double* v);
+// those three samples goes to (*u, *v) and the result is Completed. A cancel, or a wait longer
+// than CalTargetTimeout seconds (when not 0), ends it early with Cancelled or GivenUp.
+RunEnd CapturePoint(double* u, double* v);
 
 }  // namespace padlink

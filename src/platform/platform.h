@@ -52,6 +52,8 @@ struct UiHandlers {
     void (*onDeviceChange)(void* context, uint32_t event) = nullptr;
     void (*onCancel)(void* context) = nullptr;                // the platform cancels the dialog
     void (*onCommand)(void* context, int control) = nullptr;  // a control's BN_CLICKED
+    // The person asks to cancel the calibration run (a backend with no way to ask never calls).
+    void (*onStopRun)(void* context) = nullptr;
 };
 
 class Platform {

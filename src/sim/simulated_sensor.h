@@ -50,6 +50,9 @@ class SimWorld : public Scene {
     void SetPenHost(PenHost* host) { pen_.SetHost(host); }
     // The pen of the frame made last.
     PenState LastPen() const { return lastPen_; }
+    // The stray light comes back (a lamp switched on), until the next light handling; set
+    // between frames.
+    void SetStrayLight(bool on) { strayPresent_ = on; }
 
   private:
     SimOptions options_;

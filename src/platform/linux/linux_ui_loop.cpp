@@ -1,6 +1,6 @@
 // The user-interface thread on Linux: an event loop over the send timer, removals of hidraw
-// devices reported by udev, changes of the X desktop's monitors, and SIGINT/SIGTERM, which
-// cancel the dialog as the platform would.
+// devices reported by udev, changes of the X desktop's monitors, SIGINT/SIGTERM, which
+// cancel the dialog as the platform would, and SIGUSR1, which cancels a calibration run.
 #include <libudev.h>
 #include <poll.h>
 #include <signal.h>
@@ -61,6 +61,15 @@ void HandleUdevEvent(udev_monitor* monitor, const UiHandlers& handlers) {
         handlers.onDeviceChange(handlers.context, event);
 }
 
+// SIGUSR1 is padlinkctl's cancel of a calibration run; the others end the driver.
+void TakeSignal(uint32_t signal, const UiHandlers& handlers) {
+    if (signal == SIGUSR1) {
+        if (handlers.onStopRun != nullptr) handlers.onStopRun(handlers.context);
+        return;
+    }
+    if (handlers.onCancel != nullptr) handlers.onCancel(handlers.context);
+}
+
 }  // namespace
 
 void LinuxPlatform::StartSendTimer(uint32_t periodMs) {
@@ -77,6 +86,7 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     udev_monitor* monitor = OpenHidrawMonitor();
@@ -101,8 +111,7 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
         if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) OnMonitorEvents();
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
-            if (read(signalFd, &info, sizeof info) > 0 && handlers.onCancel)
-                handlers.onCancel(handlers.context);
+            if (read(signalFd, &info, sizeof info) > 0) TakeSignal(info.ssi_signo, handlers);
         }
     }
 }

@@ -8,13 +8,14 @@
 namespace padlink {
 
 std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std::string*) {
-    // SIGINT and SIGTERM cancel the dialog on the user-interface thread: they are blocked here,
-    // before any thread starts, so that every thread inherits the mask and the event loop
-    // alone takes them.
+    // SIGINT and SIGTERM cancel the dialog and SIGUSR1 cancels a calibration run, on the
+    // user-interface thread: they are blocked here, before any thread starts, so that every
+    // thread inherits the mask and the event loop alone takes them.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     LinuxOptions linux;

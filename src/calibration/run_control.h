@@ -1,0 +1,37 @@
+// Steering a calibration run from outside: the request to stop it and the longest wait at a
+// target before the run gives up.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace padlink {
+
+// Seconds the run waits at one target for the pen before it gives up; 0 waits for as long as
+// it takes.
+inline constexpr int32_t kDefaultCalTargetTimeout = 60;
+
+struct RunControl {
+    // Seconds of the wait at one target (--cal-target-timeout).
+    std::atomic<int32_t> CalTargetTimeout{kDefaultCalTargetTimeout};
+    // Set by a cancel that came while a run was going on; the run takes it at its next step and
+    // clears it when it has ended, whichever way.
+    std::atomic<bool> stopAsked{false};
+
+    // Back to the values at process start.
+    void Reset() {
+        CalTargetTimeout = kDefaultCalTargetTimeout;
+        stopAsked = false;
+    }
+};
+inline RunControl runControl;
+
+// A cancel from the person at the screen (the user-interface thread). During a run it asks the
+// run to stop and go back to the calibration of before; outside one it only says so.
+void AskRunToStop();
+// Whether the run in progress has been asked to stop.
+bool RunStopAsked();
+// The run has ended: a cancel that came too late to stop it is forgotten.
+void ForgetStopRequest();
+
+}  // namespace padlink

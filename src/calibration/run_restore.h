@@ -1,0 +1,27 @@
+// Going back to the calibration of before when a run is cancelled or gives up.
+#pragma once
+
+#include "calibration/tables/cal_record.h"
+#include "calibration/tables/reference_grid.h"
+
+namespace padlink {
+
+// How a run ended.
+enum class RunEnd { Completed, Cancelled, GivenUp };
+
+// What a run changes before it stores anything: the active calibration (its captures go
+// straight into it) and the reference grid (laid out for the run's targets). The mapping tables
+// and the forward model stay those of before until the run builds new ones, so they need no copy.
+struct RunSnapshot {
+    ActiveCalibration cal;
+    ReferenceGrid grid;
+};
+RunSnapshot TakeRunSnapshot();
+
+// Ends a run that stored nothing: the sensor held, the calibration of before back in place and
+// its sensing window sent again, the targets gone, the companion told that the run is over, a
+// debug line and a line for the person saying what happened, then the driver running. `target`
+// is the target the run waited at (from 0) when it gave up.
+void EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int target);
+
+}  // namespace padlink
