@@ -7,12 +7,14 @@
 #include "ctl/driver_block.h"
 #include "ctl/driver_status.h"
 #include "ctl/grid_request.h"
+#include "ctl/run_cancel.h"
 
 namespace padlink {
 
 const char* const kCalibrateHelp =
     "Usage: padlinkctl calibrate [--grid COLSxROWS] [--side-space N] [--wait]\n"
     "                            [--timeout SECONDS]\n"
+    "       padlinkctl calibrate --cancel [--timeout SECONDS]\n"
     "\n"
     "Asks the running driver for a calibration run: writes the grid into the shared block,\n"
     "then the request. The driver shows the targets (see 'padlinkctl targets'), waits for the\n"
@@ -25,12 +27,15 @@ const char* const kCalibrateHelp =
     "  --wait             follow the run until the driver is running again\n"
     "  --timeout SECONDS  with --wait: stop waiting after this long (default: no limit); the\n"
     "                     request stays with the driver\n"
+    "  --cancel           cancel the run going on (SIGUSR1 to the driver) and wait until the\n"
+    "                     driver is running again with the calibration of before\n"
     "\n"
     "A refused value writes nothing. No request is made while a run is going on.\n"
     "\n"
-    "Exit codes: 0 requested (with --wait: calibrated), 1 the driver is not running, is\n"
-    "calibrating already, or stopped before the run ended, 2 usage error or refused value,\n"
-    "3 stopped waiting (time-out or Ctrl-C).\n";
+    "Exit codes: 0 requested (with --wait: calibrated; with --cancel: cancelled), 1 the\n"
+    "driver is not running, is calibrating already (with --cancel: is not calibrating), or\n"
+    "stopped before the run ended, 2 usage error or refused value, 3 stopped waiting\n"
+    "(time-out or Ctrl-C).\n";
 
 namespace {
 
@@ -41,6 +46,7 @@ struct CalibrateOptions {
     bool gridGiven = false;
     bool sideSpaceGiven = false;
     bool wait = false;
+    bool cancel = false;
     long timeoutSeconds = 0;  // 0: no limit
 };
 
@@ -56,6 +62,8 @@ int ReadOptions(const CtlContext& ctx, const CtlArgList& args, CalibrateOptions*
         }
         if (in.Flag("--wait")) {
             opt->wait = true;
+        } else if (in.Flag("--cancel")) {
+            opt->cancel = true;
         } else if (in.Option("--grid", &value)) {
             if (!in.Error().empty()) return UsageError(ctx, "calibrate", in.Error());
             if (!ParseGrid(value, &opt->grid, &problem))
@@ -77,7 +85,10 @@ int ReadOptions(const CtlContext& ctx, const CtlArgList& args, CalibrateOptions*
             return UsageError(ctx, "calibrate", "unknown argument '" + in.Current() + "'");
         }
     }
-    if (opt->timeoutSeconds != 0 && !opt->wait) {
+    if (opt->cancel && (opt->wait || opt->gridGiven || opt->sideSpaceGiven)) {
+        return UsageError(ctx, "calibrate", "--cancel goes with nothing but --timeout");
+    }
+    if (opt->timeoutSeconds != 0 && !opt->wait && !opt->cancel) {
         return UsageError(ctx, "calibrate", "--timeout goes with --wait");
     }
     return -1;
@@ -153,6 +164,41 @@ int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
     }
 }
 
+// Cancels the run going on and follows the driver back to running; the driver's last-run fact
+// tells whether the cancel stopped the run or came after it had ended.
+int CancelRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
+    if (ShareLoad(block.DriverState) != Calibrating) {
+        ctx.err << "padlinkctl calibrate: no calibration run is going on; nothing to cancel\n";
+        return kExitNotRunning;
+    }
+    std::string problem;
+    if (!SendRunCancel(ctx, &problem)) {
+        ctx.err << "padlinkctl calibrate: " << problem << "\n";
+        return kExitNotRunning;
+    }
+    ctx.out << "cancel sent, waiting for the driver\n";
+    ctx.out.flush();
+    const uint64_t start = ctx.plat.NowMs();
+    while (ShareLoad(block.DriverState) != Running) {
+        if (ShareLoad(block.DriverState) == Stopped || !DriverStillThere(&block)) {
+            ctx.err << "padlinkctl calibrate: the driver stopped before the run ended\n";
+            return kExitNotRunning;
+        }
+        const bool late = timeoutSeconds > 0 &&
+                          ctx.plat.NowMs() - start >= static_cast<uint64_t>(timeoutSeconds) * 1000;
+        if (late || !ctx.Nap(kPollMs)) {
+            ctx.err << "padlinkctl calibrate: stopped waiting; the cancel stays with the driver\n";
+            return kExitGaveUp;
+        }
+    }
+    PublishedStatus facts;
+    const bool cancelled = ReadDriverFacts(ctx, &facts) && facts.Fact("last-run") == "cancelled";
+    ctx.out << (cancelled ? "calibration cancelled; the driver runs with the calibration of "
+                            "before the run\n"
+                          : "the run ended before the cancel reached it\n");
+    return kExitOk;
+}
+
 }  // namespace
 
 int CalibrateCommand(const CtlContext& ctx, const CtlArgList& args) {
@@ -165,6 +211,7 @@ int CalibrateCommand(const CtlContext& ctx, const CtlArgList& args) {
         SayNotRunning(ctx);
         return kExitNotRunning;
     }
+    if (opt.cancel) return CancelRun(ctx, *block, opt.timeoutSeconds);
     DriverStatus now = ReadDriverStatus(*block);
     if (now.DriverState == Stopped) {
         ctx.err << "padlinkctl calibrate: the driver is stopping; nothing was requested\n";

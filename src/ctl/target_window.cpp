@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 #include <cstring>
 
@@ -123,7 +124,7 @@ bool TargetWindow::Open(const std::string& display, const std::string& output) {
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;  // over everything, without decorations
     attrs.background_pixel = s.black;
-    attrs.event_mask = StructureNotifyMask | ExposureMask;
+    attrs.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask;
     Window root = RootWindow(dpy, s.screen);
     s.win = XCreateWindow(dpy, root, monitor.x, monitor.y, static_cast<unsigned>(s.width),
                           static_cast<unsigned>(s.height), 0, CopyFromParent, InputOutput,
@@ -158,6 +159,9 @@ void TargetWindow::Show(const TargetProgress& progress) {
             XWindowEvent(s.dpy, s.win, StructureNotifyMask, &ev);
         } while (ev.type != MapNotify);
         s.mapped = true;
+        // Without a window manager's decorations the window gets no focus of its own: it takes
+        // the keyboard while it shows, so that Esc reaches it.
+        XGrabKeyboard(s.dpy, s.win, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     } else {
         XRaiseWindow(s.dpy, s.win);
     }
@@ -167,17 +171,21 @@ void TargetWindow::Show(const TargetProgress& progress) {
 
 void TargetWindow::Hide() {
     if (x_ == nullptr || !x_->mapped) return;
+    XUngrabKeyboard(x_->dpy, CurrentTime);
     XUnmapWindow(x_->dpy, x_->win);
     XSync(x_->dpy, False);
     x_->mapped = false;
 }
 
-void TargetWindow::DrainEvents() {
-    if (x_ == nullptr) return;
+bool TargetWindow::DrainEvents() {
+    if (x_ == nullptr) return false;
+    bool escape = false;
     while (XPending(x_->dpy) > 0) {
         XEvent ev;
         XNextEvent(x_->dpy, &ev);
+        if (ev.type == KeyPress && XLookupKeysym(&ev.xkey, 0) == XK_Escape) escape = true;
     }
+    return escape;
 }
 
 }  // namespace padlink

@@ -25,8 +25,9 @@ class TargetWindow {
     // it on the screen.
     void Show(const TargetProgress& progress);
     void Hide();
-    // Handles what the display sent (the window repaints itself from its background).
-    void DrainEvents();
+    // Handles what the display sent (the window repaints itself from its background); true
+    // when Esc was pressed in the window.
+    bool DrainEvents();
 
   private:
     struct State;

@@ -4,6 +4,7 @@
 #include "ctl/ctl_commands.h"
 #include "ctl/driver_block.h"
 #include "ctl/grid_request.h"
+#include "ctl/run_cancel.h"
 #include "ctl/target_progress.h"
 #include "ctl/target_window.h"
 
@@ -15,7 +16,8 @@ const char* const kTargetsHelp =
     "Serves the calibration window \"SCWCAL_WINDOW\" to which the driver sends its targets\n"
     "during a calibration run (a socket in $XDG_RUNTIME_DIR, else in /tmp). On an X display\n"
     "it shows a full-screen window with the current target, the targets already captured\n"
-    "and the count, and closes it once the calibration has been handed to the sensor. Each\n"
+    "and the count, and closes it once the calibration has been handed to the sensor or the\n"
+    "run has ended otherwise; Esc in the window cancels the run. Each\n"
     "message is also printed on a line of its own. Start it before 'padlinkctl calibrate'.\n"
     "\n"
     "  --no-window   only print the messages, even on a display\n"
@@ -38,6 +40,18 @@ int RunTotal(const CtlContext& ctx, ShareBlock** block) {
     int cols = ShareLoad((*block)->refNx);
     int rows = ShareLoad((*block)->refNy);
     return GridFits(cols, rows) ? cols * rows : 0;
+}
+
+// Esc in the window cancels the run, as 'padlinkctl calibrate --cancel' does; the driver then
+// ends the run with the message that closes the window.
+void CancelFromWindow(const CtlContext& ctx) {
+    std::string problem;
+    if (SendRunCancel(ctx, &problem)) {
+        ctx.out << "Esc: cancel sent to the driver\n";
+    } else {
+        ctx.err << "padlinkctl targets: " << problem << "\n";
+    }
+    ctx.out.flush();
 }
 
 }  // namespace
@@ -99,7 +113,7 @@ int TargetsCommand(const CtlContext& ctx, const CtlArgList& args) {
             case CalWindowServer::WaitResult::Interrupted:
                 continue;
             case CalWindowServer::WaitResult::Extra:
-                window.DrainEvents();
+                if (window.DrainEvents() && inRun) CancelFromWindow(ctx);
                 continue;
             case CalWindowServer::WaitResult::Failed:
                 ctx.err << "padlinkctl targets: the calibration window's socket failed\n";

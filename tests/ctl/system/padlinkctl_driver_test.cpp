@@ -4,12 +4,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "sim/simulated_sensor.h"
 #include "support/child_process.h"
+#include "support/stored_calibration.h"
 
 namespace padlink::test {
 namespace {
@@ -59,11 +63,12 @@ class PadlinkctlDriverTest : public ::testing::Test {
         return code;
     }
 
-    bool StartSensorAndDriver() {
-        sim_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{BuildDir() + "/padlink-sim", "--listen", "127.0.0.1:0",
-                                     "--grid", "4x3:5"},
-            env_, dir_ + "/sim.out", dir_ + "/sim.err", dir_);
+    bool StartSensorAndDriver(const std::vector<std::string>& simOptions = {"--grid", "4x3:5"},
+                              const std::vector<std::string>& driverOptions = {}) {
+        std::vector<std::string> simArgv = {BuildDir() + "/padlink-sim", "--listen", "127.0.0.1:0"};
+        simArgv.insert(simArgv.end(), simOptions.begin(), simOptions.end());
+        sim_ = std::make_unique<ChildProcess>(simArgv, env_, dir_ + "/sim.out", dir_ + "/sim.err",
+                                              dir_);
         std::string port;
         bool listening = WaitFor(
             [&] {
@@ -76,10 +81,12 @@ class PadlinkctlDriverTest : public ::testing::Test {
             },
             5000);
         if (!listening) return false;
-        driver_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{BuildDir() + "/padlink", "--sensor", "tcp:127.0.0.1:" + port,
-                                     "--pointer", "none", "--config-dir", dir_ + "/cfg"},
-            env_, dir_ + "/driver.out", dir_ + "/driver.err", dir_);
+        std::vector<std::string> driverArgv = {
+            BuildDir() + "/padlink", "--sensor",   "tcp:127.0.0.1:" + port, "--pointer", "none",
+            "--config-dir",          dir_ + "/cfg"};
+        driverArgv.insert(driverArgv.end(), driverOptions.begin(), driverOptions.end());
+        driver_ = std::make_unique<ChildProcess>(driverArgv, env_, dir_ + "/driver.out",
+                                                 dir_ + "/driver.err", dir_);
         return WaitFor(
             [&] {
                 std::string json;
@@ -141,6 +148,72 @@ TEST_F(PadlinkctlDriverTest, StatusAndACalibrationRunWithTheTargetsWindow) {
               std::string::npos)
         << json;
     EXPECT_NE(ReadFileText(dir_ + "/driver.err").find("UpCal =1"), std::string::npos);
+}
+
+// Pointer presses in the driver's trace, in screen pixels of the 1920 x 1080 screen.
+std::vector<std::pair<double, double>> Presses(const std::string& trace) {
+    std::vector<std::pair<double, double>> presses;
+    double x = -1.0;
+    double y = -1.0;
+    for (const std::string& line : SplitLines(trace)) {
+        long ms = 0;
+        int dx = 0;
+        int dy = 0;
+        if (std::sscanf(line.c_str(), "%ld mouse 0x8001 %d %d", &ms, &dx, &dy) == 3) {
+            x = dx * 1920.0 / 65535.0;
+            y = dy * 1080.0 / 65535.0;
+        } else if (line.find(" mouse 0x0002 ") != std::string::npos) {
+            presses.push_back({x, y});
+        }
+    }
+    return presses;
+}
+
+// A calibrated driver whose run is cancelled at its first target: it runs again with the
+// calibration of before, and the pen's next touch lands where it touched.
+TEST_F(PadlinkctlDriverTest, ACancelledRunLeavesThePointerAsBefore) {
+    std::string error;
+    ASSERT_TRUE(sim::WriteFlashFile(dir_ + "/flash.bin", CalibratedFlash(), &error)) << error;
+    // A touch once running, then the pen stays away through the run (the script pauses while
+    // the sensor is held and sends nothing) and touches again well after it.
+    WriteFileText(dir_ + "/pen.txt", "lift 150\ntouch 960 540 10\nlift 1000\ntouch 1300 700 10\n");
+    ASSERT_TRUE(StartSensorAndDriver(
+        {"--flash", dir_ + "/flash.bin", "--no-auto-cal", "--script", dir_ + "/pen.txt"},
+        {"--trace", dir_ + "/driver.trace"}))
+        << ReadFileText(dir_ + "/driver.err");
+    ASSERT_TRUE(
+        WaitFor([&] { return Presses(ReadFileText(dir_ + "/driver.trace")).size() == 1; }, 20000));
+
+    std::string out;
+    ASSERT_EQ(RunCtl({"calibrate", "--grid", "5x4"}, &out), 0) << out;
+    ASSERT_TRUE(WaitFor(
+        [&] { return ReadFileText(dir_ + "/driver.trace").find(" circle ") != std::string::npos; },
+        20000));
+    EXPECT_EQ(RunCtl({"calibrate", "--cancel", "--timeout", "20"}, &out, 30000), 0)
+        << out << ReadFileText(dir_ + "/ctl.err");
+    EXPECT_NE(out.find("calibration cancelled; the driver runs with the calibration of before "
+                       "the run\n"),
+              std::string::npos)
+        << out;
+    // A second cancel finds no run.
+    EXPECT_EQ(RunCtl({"calibrate", "--cancel"}, &out), 1);
+    EXPECT_EQ(ReadFileText(dir_ + "/ctl.err"),
+              "padlinkctl calibrate: no calibration run is going on; nothing to cancel\n");
+
+    ASSERT_TRUE(
+        WaitFor([&] { return Presses(ReadFileText(dir_ + "/driver.trace")).size() == 2; }, 30000))
+        << ReadFileText(dir_ + "/driver.trace");
+    const std::string trace = ReadFileText(dir_ + "/driver.trace");
+    const std::vector<std::pair<double, double>> presses = Presses(trace);
+    EXPECT_NEAR(presses[0].first, 960.0, 3.0);
+    EXPECT_NEAR(presses[0].second, 540.0, 3.0);
+    EXPECT_NEAR(presses[1].first, 1300.0, 3.0);
+    EXPECT_NEAR(presses[1].second, 700.0, 3.0);
+    EXPECT_NE(trace.find(" debug Calibration cancelled"), std::string::npos);
+    EXPECT_EQ(trace.find("UpCal"), std::string::npos);
+    std::string json;
+    ASSERT_EQ(RunCtl({"status", "--json"}, &json), 0);
+    EXPECT_NE(json.find("\"DriverState\": 9,"), std::string::npos) << json;
 }
 
 }  // namespace
