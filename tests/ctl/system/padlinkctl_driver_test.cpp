@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -176,7 +178,7 @@ TEST_F(PadlinkctlDriverTest, ACancelledRunLeavesThePointerAsBefore) {
     ASSERT_TRUE(sim::WriteFlashFile(dir_ + "/flash.bin", CalibratedFlash(), &error)) << error;
     // A touch once running, then the pen stays away through the run (the script pauses while
     // the sensor is held and sends nothing) and touches again well after it.
-    WriteFileText(dir_ + "/pen.txt", "lift 150\ntouch 960 540 10\nlift 1000\ntouch 1300 700 10\n");
+    WriteFileText(dir_ + "/pen.txt", "lift 150\ntouch 960 540 10\nlift 600\ntouch 1300 700 10\n");
     ASSERT_TRUE(StartSensorAndDriver(
         {"--flash", dir_ + "/flash.bin", "--no-auto-cal", "--script", dir_ + "/pen.txt"},
         {"--trace", dir_ + "/driver.trace"}))
@@ -184,6 +186,8 @@ TEST_F(PadlinkctlDriverTest, ACancelledRunLeavesThePointerAsBefore) {
     ASSERT_TRUE(
         WaitFor([&] { return Presses(ReadFileText(dir_ + "/driver.trace")).size() == 1; }, 20000));
 
+    // The pen away from the screen before the run, so that its light check sees no light.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::string out;
     ASSERT_EQ(RunCtl({"calibrate", "--grid", "5x4"}, &out), 0) << out;
     ASSERT_TRUE(WaitFor(
