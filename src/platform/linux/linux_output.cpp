@@ -30,11 +30,11 @@ void LinuxPlatform::StdOut(const char* text) {
     std::fflush(stdout);
 }
 
-// A background driver has no one to click a box: the text goes to standard error and the
-// driver goes on at once.
+// A background driver has no one to click a box: the text becomes a warning for the person
+// running the driver, and the driver goes on at once. The caption only names the driver.
 void LinuxPlatform::MessageBox(const char* caption, const char* text) {
-    std::string line = std::string(caption) + ": " + text;
-    WriteStderrLine(line.c_str());
+    (void)caption;
+    Tell(Notice::Warning, text);
 }
 
 // One small function, so that where these lines go can be decided in one place.
