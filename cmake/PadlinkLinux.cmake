@@ -11,6 +11,9 @@ padlink_glob(COMPANION_SRC src/companion)
 add_library(padlink_companion STATIC ${COMPANION_SRC})
 target_include_directories(padlink_companion PUBLIC src)
 
+# padlink-sim can serve the calibration window itself (--cal-window).
+target_link_libraries(padlink_sim PUBLIC padlink_companion)
+
 padlink_glob(LINUX_SRC src/platform/linux)
 add_library(padlink_linux STATIC ${LINUX_SRC})
 target_link_libraries(padlink_linux PUBLIC padlink_platform padlink_companion PkgConfig::HIDAPI

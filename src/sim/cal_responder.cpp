@@ -48,6 +48,14 @@ void CalResponder::ShowTarget(double x, double y) {
     targetY_ = y;
     liftLeft_ = timing_.liftFrames;
     touchLeft_ = timing_.touchFrames;
+    told_ = true;
+}
+
+void CalResponder::EndTargets() {
+    std::lock_guard lock(mutex_);
+    told_ = false;
+    liftLeft_ = 0;
+    touchLeft_ = 0;
 }
 
 void CalResponder::SetAuto(bool on) {
@@ -104,6 +112,10 @@ void CalResponder::OnEvent(const FirmwareEvent& event) {
 
 bool CalResponder::NextFrame(PenState* state) {
     std::lock_guard lock(mutex_);
+    if (told_ && timing_.repeatTold && liftLeft_ == 0 && touchLeft_ == 0) {
+        liftLeft_ = timing_.liftFrames;
+        touchLeft_ = timing_.touchFrames;
+    }
     if (liftLeft_ > 0) {
         --liftLeft_;
         *state = {false, targetX_, targetY_};

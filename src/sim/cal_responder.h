@@ -23,6 +23,9 @@ struct ResponderTiming {
     int liftFrames = 5;    // away from the screen after a target appears
     int touchFrames = 15;  // on the target
     double jitterPx = 1.0;
+    // Told: lift and touch again, over and over, until the next target or the end of the
+    // targets, so that a driver that is late at a target still finds the pen there.
+    bool repeatTold = false;
     // Untold pace: away this long after the run's 'r', then per target on it for autoTouch
     // frames out of every autoPeriod frames.
     int autoLeadFrames = 30;
@@ -47,6 +50,8 @@ class CalResponder {
 
     // A target appears at screen pixel (x, y). Safe from any thread.
     void ShowTarget(double x, double y);
+    // The targets are over (all taken, or the run ended): the pen leaves the screen.
+    void EndTargets();
     // Untold mode on or off (on at the start; the first ShowTarget turns it off).
     void SetAuto(bool on);
     // Fixes the untold grid instead of learning it from the stored record.
@@ -74,6 +79,7 @@ class CalResponder {
     int touchLeft_ = 0;
     double targetX_ = 0.0;
     double targetY_ = 0.0;
+    bool told_ = false;  // a told target is being answered (with repeatTold: until the next)
 
     bool auto_ = true;
     bool gridFixed_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/cal_window_pen.h"
 #include "sim/sim_options.h"
 #include "sim/sim_server.h"
 #include "sim/simulated_sensor.h"
@@ -56,8 +57,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "padlink-sim: %s\n", error.c_str());
         return 2;
     }
+    if (options.calWindow) {
+        // Taps that go on until the driver shows the next target: a driver late at a target
+        // still finds the pen lifting and touching there.
+        options.sim.responder.liftFrames = 10;
+        options.sim.responder.touchFrames = 20;
+        options.sim.responder.repeatTold = true;
+    }
     SimulatedSensor sensor(options.sim);
     if (!sensor.LoadFlash(&error)) {
+        std::fprintf(stderr, "padlink-sim: %s\n", error.c_str());
+        return 1;
+    }
+    CalWindowPen window;
+    if (options.calWindow && !window.Start("", sensor.Responder(), &error)) {
         std::fprintf(stderr, "padlink-sim: %s\n", error.c_str());
         return 1;
     }

@@ -162,6 +162,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimProgramOptions* optio
         } else if (name == "--grid") {
             if (!take(&text) || !ParseGrid(text, &sim.grid)) return bad(text);
             sim.gridFixed = true;
+        } else if (name == "--cal-window" && !hasValue) {
+            options->calWindow = true;
         } else if (name == "--no-auto-cal" && !hasValue) {
             sim.autoCalibrate = false;
         } else if (name == "--stray-light" && !hasValue) {
@@ -213,6 +215,10 @@ std::string SimHelpText() {
            "  --grid CxR[:S]       calibration grid the pen answers on its own (default: that\n"
            "                       of the stored record, else 4x3:5)\n"
            "  --no-auto-cal        the pen does not answer calibration targets on its own\n"
+           "  --cal-window         serve the calibration window SCWCAL_WINDOW (Linux, in\n"
+           "                       $XDG_RUNTIME_DIR) and touch each target the driver shows\n"
+           "                       there, at the driver's own pace; then no other calibration\n"
+           "                       window (padlinkctl targets) can be served\n"
            "  --stray-light        a light the camera sees until the driver's light handling\n"
            "  --second-light       a reflection of the pen: a second light in every frame\n"
            "  --noise[=UNITS]      lights wander by up to UNITS sensor units (default 0.5)\n"

@@ -15,6 +15,8 @@ struct SimProgramOptions {
     std::string host = "127.0.0.1";
     int port = kDefaultPort;
     std::string scriptFile;
+    // Serve the calibration window and touch the targets the driver shows there.
+    bool calWindow = false;
     bool help = false;
     bool version = false;
 };

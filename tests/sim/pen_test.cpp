@@ -219,6 +219,30 @@ TEST(CalResponderTest, ToldTargetIsTouchedAfterALiftThenLeftAlone) {
     EXPECT_FALSE(responder.NextFrame(&state));
 }
 
+// Repeated taps: the pen lifts and touches the told target again and again, whenever the driver
+// comes to look, until the next target is told or the targets are over.
+TEST(CalResponderTest, RepeatedTargetIsTappedUntilTheTargetsAreOver) {
+    sim::ResponderTiming timing;
+    timing.liftFrames = 2;
+    timing.touchFrames = 3;
+    timing.repeatTold = true;
+    sim::CalResponder responder(1920, 1080, timing);
+    responder.ShowTarget(672, 540);
+    std::string seen;
+    sim::PenState state;
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(responder.NextFrame(&state));
+        seen += state.present ? 'T' : '-';
+    }
+    EXPECT_EQ(seen, "--TTT--TTT--");
+    responder.ShowTarget(96, 72);
+    ASSERT_TRUE(responder.NextFrame(&state));
+    EXPECT_FALSE(state.present);
+    EXPECT_EQ(state.x, 96);
+    responder.EndTargets();
+    EXPECT_FALSE(responder.NextFrame(&state));
+}
+
 // The driver's calibration run as the sensor sees it, in virtual time: the light check's
 // commands, then per target a tone, a reset of the reply stream, a wait for a clear view and
 // three valid samples in a row read with 77 ms polls, and the closing tone.
