@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "calibration/capture_spread.h"
 #include "calibration/run_control.h"
 #include "calibration/run_restore.h"
 #include "calibration/sense_window_upload.h"
@@ -79,7 +80,7 @@ RunGrid TakeRunGrid() {
 
 // Shows the targets one by one and captures the pen at each. Ends early when the run is
 // cancelled or a target sees no pen in time; `*target` is then the one it waited at.
-RunEnd ShowTargets(bool companion, int* target) {
+RunEnd ShowTargets(bool companion, CaptureSamples* samples, int* target) {
     int p = 0;
     for (int row = 0; row < grid.refNy; ++row) {
         for (int column = 0; column < grid.refNx; ++column) {
@@ -91,7 +92,8 @@ RunEnd ShowTargets(bool companion, int* target) {
             ResetChannel();
             // The grid never holds more points than the record; the bound keeps it so.
             if (p < kMaxCalPoints) {
-                const RunEnd captured = CapturePoint(&activeCal.UlB[p], &activeCal.VlB[p]);
+                const RunEnd captured =
+                    CapturePoint(&activeCal.UlB[p], &activeCal.VlB[p], &samples[p]);
                 if (captured != RunEnd::Completed) {
                     *target = p;
                     return captured;
@@ -135,7 +137,7 @@ void StoreRecord(bool companion, int32_t sideSpace) {
 
 }  // namespace
 
-RunEnd CapturePoint(double* u, double* v) {
+RunEnd CapturePoint(double* u, double* v, CaptureSamples* samples) {
     const uint64_t shownMs = Plat().NowMs();
     while (CalSample() != 0) {
         const RunEnd stopped = CaptureStopped(shownMs);
@@ -158,6 +160,10 @@ RunEnd CapturePoint(double* u, double* v) {
     }
     *u = (us[0] + us[1] + us[2]) / 3;
     *v = (vs[0] + vs[1] + vs[2]) / 3;
+    if (samples != nullptr) {
+        std::copy(us, us + kCaptureSamples, samples->u);
+        std::copy(vs, vs + kCaptureSamples, samples->v);
+    }
     return RunEnd::Completed;
 }
 
@@ -247,7 +253,8 @@ void CalibrationRun(void* /*unused*/) {
     Run();
 
     int target = 0;
-    const RunEnd end = ShowTargets(companion, &target);
+    CaptureSamples samples[kMaxCalPoints];
+    const RunEnd end = ShowTargets(companion, samples, &target);
     if (end != RunEnd::Completed) {
         EndStoppedRun(before, companion, end, target);
         return;
@@ -257,6 +264,7 @@ void CalibrationRun(void* /*unused*/) {
     StoreRecord(companion, run.sideSpace);
 
     BuildMaps();
+    ReportCaptureSpread(samples, std::min(grid.refNx * grid.refNy, kMaxCalPoints));
     ToneOrWait(800, 200);
     Plat().KeepAwake();
     BuildSenseBounds();

@@ -1,6 +1,7 @@
 // The calibration run: the thread that teaches the driver where the screen lies in the image.
 #pragma once
 
+#include "calibration/capture_spread.h"
 #include "calibration/run_restore.h"
 
 namespace padlink {
@@ -21,7 +22,8 @@ void RunES();
 int CalSample();
 // Waits until the pen is out of view, then until it is seen three times in a row; the mean of
 // those three samples goes to (*u, *v) and the result is Completed. A cancel, or a wait longer
-// than CalTargetTimeout seconds (when not 0), ends it early with Cancelled or GivenUp.
-RunEnd CapturePoint(double* u, double* v);
+// than CalTargetTimeout seconds (when not 0), ends it early with Cancelled or GivenUp. The three
+// samples themselves go to `samples` when given.
+RunEnd CapturePoint(double* u, double* v, CaptureSamples* samples = nullptr);
 
 }  // namespace padlink

@@ -114,6 +114,26 @@ void WriteRequest(ShareBlock& block, const GridRequest& grid) {
     std::atomic_ref<int32_t>(block.CalibF).store(1, std::memory_order_release);
 }
 
+// What the driver published about the run that has just ended: a run that stored nothing says
+// why, one that stored its calibration gives its capture spread.
+int SayHowRunEnded(const CtlContext& ctx) {
+    PublishedStatus facts;
+    if (!ReadDriverFacts(ctx, &facts)) return kExitOk;
+    const std::string lastRun = facts.Fact("last-run");
+    if (lastRun == "cancelled" || lastRun == "given-up") {
+        ctx.err << "padlinkctl calibrate: the run "
+                << (lastRun == "cancelled" ? "was cancelled" : "gave up")
+                << "; the driver runs with the calibration of before the run\n";
+        return kExitNotRunning;
+    }
+    if (!facts.Fact("spread-max").empty()) {
+        ctx.out << "capture spread: mean " << facts.Fact("spread-mean") << " px, max "
+                << facts.Fact("spread-max") << " px at target " << facts.Fact("spread-max-target")
+                << "\n";
+    }
+    return kExitOk;
+}
+
 enum class Phase { Waiting, Calibrating, Done };
 
 const char* PhaseText(Phase phase) {
@@ -150,7 +170,7 @@ int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
             shown = phase;
             first = false;
         }
-        if (phase == Phase::Done) return kExitOk;
+        if (phase == Phase::Done) return SayHowRunEnded(ctx);
         if (timeoutSeconds > 0 &&
             ctx.plat.NowMs() - start >= static_cast<uint64_t>(timeoutSeconds) * 1000) {
             ctx.err << "padlinkctl calibrate: stopped waiting after " << timeoutSeconds
