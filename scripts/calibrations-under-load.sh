@@ -29,6 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if "$build/padlinkctl" status >/dev/null 2>&1; then
+    echo "another driver is running: its shared block would take this one's requests" >&2
+    exit 1
+fi
+
 sim_args=(--listen 127.0.0.1:0 --flash "$work/flash.bin" --grid 4x3:5)
 [[ $pen == window ]] && sim_args+=(--cal-window)
 "$build/padlink-sim" "${sim_args[@]}" >"$work/sim.out" 2>"$work/sim.err" &
@@ -44,6 +49,8 @@ for _ in $(seq 300); do
     "$build/padlinkctl" status --json 2>/dev/null | grep -q '"DriverState": 9,' && break
     sleep 0.1
 done
+"$build/padlinkctl" status --json 2>/dev/null | grep -q '"DriverState": 9,' ||
+    { echo "the driver did not start: $(tail -3 "$work/driver.err")" >&2; exit 1; }
 
 # One niced busy loop per core.
 for _ in $(seq "$(nproc)"); do

@@ -32,6 +32,9 @@ void OnCommand(void* context, int control) {
 void OnStopRun(void* /*context*/) {
     AskRunToStop();
 }
+void OnCheck(void* /*context*/, int columns, int rows) {
+    AskForCheck(columns, rows);
+}
 
 }  // namespace
 
@@ -45,6 +48,7 @@ bool CPadlinkApp::InitInstance(const char* appName) {
     handlers.onCancel = OnCancel;
     handlers.onCommand = OnCommand;
     handlers.onStopRun = OnStopRun;
+    handlers.onCheck = OnCheck;
     Plat().RunUiLoop(handlers);
     return false;
 }

@@ -6,6 +6,7 @@
 
 #include "app/padlink_dlg.h"
 #include "calibration/calibration_run.h"
+#include "calibration/check_run.h"
 #include "calibration/run_control.h"
 #include "core/firmware_constants.h"
 #include "core/point_payload.h"
@@ -45,6 +46,23 @@ bool TakeCalibrationRequest() {
     return true;
 }
 
+// Takes a check asked for while the driver runs, as a calibration request is taken: the pointer
+// is off and the channel the check's own while it lasts.
+bool TakeCheckRequest() {
+    if (!runControl.checkAsked.load() || sys.SystemRunning.load() != 1) return false;
+    if (!TryClaimChannel()) return false;
+    runControl.checkAsked = false;
+    Platform& plat = Plat();
+    sys.SystemRunning = 0;
+    plat.DebugOut("Stop running");
+    ReleasePointerButtons();
+    ForgetStopRequest();
+    ShareStore(lpShare->DriverState, Calibrating);
+    ResetChannel();
+    plat.StartThread(CheckRun, nullptr);
+    return true;
+}
+
 // A report while the system runs: no light, the header of a position, or its data.
 void DispatchPosition(const uint8_t* report, int count) {
     if (count == 1 && report[1] == fw::FrameNoLight) {
@@ -67,7 +85,7 @@ void DispatchPosition(const uint8_t* report, int count) {
 }  // namespace
 
 void CPadlinkDlg::OnSensorReport(uint8_t* report) {
-    if (TakeCalibrationRequest()) return;
+    if (TakeCalibrationRequest() || TakeCheckRequest()) return;
     if (report == nullptr) OnCancel();
 
     ShareStore(lpShare->DeviceCode, sys.DeviceCode.load());

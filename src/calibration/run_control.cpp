@@ -1,6 +1,7 @@
 // The cancel of a calibration run as the user-interface thread hands it over.
 #include "calibration/run_control.h"
 
+#include "calibration/tables/mapping_tables.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "platform/platform.h"
@@ -15,6 +16,22 @@ void AskRunToStop() {
     }
     Plat().DebugOut("Cancel asked");
     runControl.stopAsked = true;
+}
+
+void AskForCheck(int columns, int rows) {
+    if (ShareLoad(lpShare->DriverState) != Running) {
+        Plat().DebugOut("Check: the driver is not running");
+        Plat().Tell(Notice::Info, "a check needs the driver running; nothing was checked");
+        return;
+    }
+    if (tables.MapWork.nx == 0) {
+        Plat().DebugOut("Check: no calibration to check");
+        Plat().Tell(Notice::Info, "there is no calibration to check; calibrate first");
+        return;
+    }
+    runControl.checkColumns = columns;
+    runControl.checkRows = rows;
+    runControl.checkAsked = true;
 }
 
 bool RunStopAsked() {

@@ -17,11 +17,18 @@ struct RunControl {
     // Set by a cancel that came while a run was going on; the run takes it at its next step and
     // clears it when it has ended, whichever way.
     std::atomic<bool> stopAsked{false};
+    // A check asked for and not taken yet, with its grid of cells (0: the calibration's own).
+    std::atomic<bool> checkAsked{false};
+    std::atomic<int32_t> checkColumns{0};
+    std::atomic<int32_t> checkRows{0};
 
     // Back to the values at process start.
     void Reset() {
         CalTargetTimeout = kDefaultCalTargetTimeout;
         stopAsked = false;
+        checkAsked = false;
+        checkColumns = 0;
+        checkRows = 0;
     }
 };
 inline RunControl runControl;
@@ -29,6 +36,11 @@ inline RunControl runControl;
 // A cancel from the person at the screen (the user-interface thread). During a run it asks the
 // run to stop and go back to the calibration of before; outside one it only says so.
 void AskRunToStop();
+// A check of the calibration, asked for by the person (the user-interface thread): the pen at
+// the centres of `columns` x `rows` cells over the calibrated area (0 x 0: the cells between
+// the calibration's own targets). Taken by the next report while the driver runs; otherwise it
+// only says why not.
+void AskForCheck(int columns, int rows);
 // Whether the run in progress has been asked to stop.
 bool RunStopAsked();
 // The run has ended: a cancel that came too late to stop it is forgotten.

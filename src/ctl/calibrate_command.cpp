@@ -5,9 +5,9 @@
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/driver_block.h"
+#include "ctl/driver_signals.h"
 #include "ctl/driver_status.h"
 #include "ctl/grid_request.h"
-#include "ctl/run_cancel.h"
 
 namespace padlink {
 

@@ -14,6 +14,7 @@ int StatusCommand(const CtlContext& ctx, const CtlArgList& args);
 int CalibrateCommand(const CtlContext& ctx, const CtlArgList& args);
 int TargetsCommand(const CtlContext& ctx, const CtlArgList& args);
 int WatchCommand(const CtlContext& ctx, const CtlArgList& args);
+int CheckCommand(const CtlContext& ctx, const CtlArgList& args);
 
 // Says what was wrong and how to get help, to standard error; returns kExitUsage.
 int UsageError(const CtlContext& ctx, const char* command, const std::string& problem);

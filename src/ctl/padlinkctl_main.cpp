@@ -23,6 +23,7 @@ const char* const kHelp =
     "  calibrate   ask for a calibration run, and follow it with --wait\n"
     "  targets     serve the calibration window that shows the targets of a run\n"
     "  watch       the driver's state on one live line\n"
+    "  check       check the calibration at points it was not made at\n"
     "\n"
     "'padlinkctl COMMAND --help' tells more about each.\n"
     "\n"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     if (command == "calibrate") return CalibrateCommand(ctx, args);
     if (command == "targets") return TargetsCommand(ctx, args);
     if (command == "watch") return WatchCommand(ctx, args);
+    if (command == "check") return CheckCommand(ctx, args);
     std::cerr << "padlinkctl: unknown command '" << command << "'\n" << kHelp;
     return kExitUsage;
 }

@@ -3,8 +3,8 @@
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/driver_block.h"
+#include "ctl/driver_signals.h"
 #include "ctl/grid_request.h"
-#include "ctl/run_cancel.h"
 #include "ctl/target_progress.h"
 #include "ctl/target_window.h"
 

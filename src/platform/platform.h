@@ -54,6 +54,9 @@ struct UiHandlers {
     void (*onCommand)(void* context, int control) = nullptr;  // a control's BN_CLICKED
     // The person asks to cancel the calibration run (a backend with no way to ask never calls).
     void (*onStopRun)(void* context) = nullptr;
+    // The person asks for a check of the calibration on `columns` x `rows` cells (0 x 0: the
+    // cells between the calibration's targets).
+    void (*onCheck)(void* context, int columns, int rows) = nullptr;
 };
 
 class Platform {

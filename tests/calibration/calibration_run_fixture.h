@@ -66,6 +66,7 @@ struct RunSetup {
     int sideSpace = 5;
     bool strayLight = false;
     unsigned garble = 0;
+    double tremorPx = 1.0;  // how far the person's hand trembles on a target
 };
 
 class CalibrationRunTest : public DriverTest {
@@ -94,6 +95,7 @@ class CalibrationRunTest : public DriverTest {
         options.firmware.type = setup.type;
         options.firmware.garble = setup.garble;
         options.strayLight = setup.strayLight;
+        options.responder.jitterPx = setup.tremorPx;
         sensor_ = std::make_unique<sim::SimulatedSensor>(options);
         screen_->person = &sensor_->Responder();
         wire_ = std::make_unique<SensorWire>(plat(), *sensor_, dialog_);

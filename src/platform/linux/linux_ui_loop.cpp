@@ -1,6 +1,7 @@
 // The user-interface thread on Linux: an event loop over the send timer, removals of hidraw
 // devices reported by udev, changes of the X desktop's monitors, SIGINT/SIGTERM, which
-// cancel the dialog as the platform would, and SIGUSR1, which cancels a calibration run.
+// cancel the dialog as the platform would, SIGUSR1, which cancels a calibration run, and SIGUSR2,
+// which asks for a check of the calibration.
 #include <libudev.h>
 #include <poll.h>
 #include <signal.h>
@@ -61,10 +62,18 @@ void HandleUdevEvent(udev_monitor* monitor, const UiHandlers& handlers) {
         handlers.onDeviceChange(handlers.context, event);
 }
 
-// SIGUSR1 is padlinkctl's cancel of a calibration run; the others end the driver.
-void TakeSignal(uint32_t signal, const UiHandlers& handlers) {
-    if (signal == SIGUSR1) {
+// SIGUSR1 is padlinkctl's cancel of a calibration run, SIGUSR2 its check of the calibration with
+// the grid of cells in the signal's value (columns * 256 + rows, 0 for the calibration's own);
+// the others end the driver.
+void TakeSignal(const signalfd_siginfo& info, const UiHandlers& handlers) {
+    if (info.ssi_signo == SIGUSR1) {
         if (handlers.onStopRun != nullptr) handlers.onStopRun(handlers.context);
+        return;
+    }
+    if (info.ssi_signo == SIGUSR2) {
+        const int cells = info.ssi_code == SI_QUEUE ? info.ssi_int : 0;
+        if (handlers.onCheck != nullptr)
+            handlers.onCheck(handlers.context, (cells >> 8) & 0xFF, cells & 0xFF);
         return;
     }
     if (handlers.onCancel != nullptr) handlers.onCancel(handlers.context);
@@ -87,6 +96,7 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
     udev_monitor* monitor = OpenHidrawMonitor();
@@ -111,7 +121,7 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
         if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) OnMonitorEvents();
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
-            if (read(signalFd, &info, sizeof info) > 0) TakeSignal(info.ssi_signo, handlers);
+            if (read(signalFd, &info, sizeof info) > 0) TakeSignal(info, handlers);
         }
     }
 }

@@ -8,7 +8,8 @@
 namespace padlink {
 
 std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std::string*) {
-    // SIGINT and SIGTERM cancel the dialog and SIGUSR1 cancels a calibration run, on the
+    // SIGINT and SIGTERM cancel the dialog, SIGUSR1 cancels a calibration run and SIGUSR2 asks
+    // for a check of the calibration, on the
     // user-interface thread: they are blocked here, before any thread starts, so that every
     // thread inherits the mask and the event loop alone takes them.
     sigset_t signals;
@@ -16,6 +17,7 @@ std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGUSR1);
+    sigaddset(&signals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     LinuxOptions linux;

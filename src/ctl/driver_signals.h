@@ -1,4 +1,5 @@
-// The cancel of a calibration run, sent to the driver as SIGUSR1.
+// What padlinkctl asks of the driver beyond the shared block, as signals to its pid: SIGUSR1
+// cancels a calibration run or a check, SIGUSR2 asks for a check.
 #pragma once
 
 #include <string>
@@ -15,5 +16,9 @@ bool ReadDriverFacts(const CtlContext& ctx, PublishedStatus* status);
 // Sends the driver the cancel of its calibration run. False, with `problem` set for a person,
 // when there is no running driver to send it to.
 bool SendRunCancel(const CtlContext& ctx, std::string* problem);
+
+// Asks the driver for a check on `columns` x `rows` cells (0 x 0: the cells between the
+// calibration's targets); the grid travels as the signal's value, columns * 256 + rows.
+bool SendCheckRequest(const CtlContext& ctx, int columns, int rows, std::string* problem);
 
 }  // namespace padlink

@@ -1,0 +1,169 @@
+// The check of a calibration in simulated time: its targets at the centres of the cells, the pen
+// captured and mapped at each through the current tables, the errors published, nothing stored.
+#include "calibration/check_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calibration/run_control.h"
+#include "calibration_run_fixture.h"
+#include "points/decode_point.h"
+
+namespace padlink::test {
+namespace {
+
+struct Published {
+    int x, y;
+    double mappedX, mappedY, error;
+};
+
+class CheckRunTest : public CalibrationRunTest {
+  protected:
+    // A calibrated driver, running, asked for a check that the next report takes.
+    void CalibrateThenCheck(const RunSetup& setup, int columns = 0, int rows = 0) {
+        Run(setup);
+        ExpectBackToRunning();
+        flashBefore_ = StoredFlash();
+        plat().ClearEvents();
+        AskForCheck(columns, rows);
+        plat().Advance(20);
+        ASSERT_EQ(Only("thread").size(), 1u);
+        ASSERT_EQ(ShareLoad(share().DriverState), Calibrating);
+        ASSERT_EQ(sys.SystemRunning.load(), 0);
+        CheckRun(nullptr);
+        plat().Advance(20);
+    }
+    std::vector<Published> PublishedPoints() {
+        std::vector<Published> out;
+        std::istringstream in(plat().Fact("check-points"));
+        std::string entry;
+        while (in >> entry) {
+            Published p{};
+            EXPECT_EQ(std::sscanf(entry.c_str(), "%d,%d,%lf,%lf,%lf", &p.x, &p.y, &p.mappedX,
+                                  &p.mappedY, &p.error),
+                      5);
+            out.push_back(p);
+        }
+        return out;
+    }
+    // What the test measures itself: the pen's image at (x, y) mapped through the tables.
+    double OwnError(int x, int y) {
+        sensor_->World().Cam().ToSensor(x, y, &current.PointX, &current.PointY);
+        EXPECT_EQ(MapPoint(), 1);
+        return std::hypot(current.PointX - x, current.PointY - y);
+    }
+    void ExpectRunningAsBefore() {
+        EXPECT_EQ(ShareLoad(share().DriverState), Running);
+        EXPECT_EQ(sys.SystemRunning.load(), 1);
+        EXPECT_FALSE(ChannelClaimed());
+        EXPECT_TRUE(sensor_->Device().Running());
+        EXPECT_EQ(StoredFlash().record, flashBefore_.record);
+        EXPECT_TRUE(Only("calmsg").size() >= 2 && Only("calmsg").back() == "calmsg 5 0");
+        EXPECT_EQ(Only("repaint").size(), 1u);
+    }
+
+    sim::Flash flashBefore_;
+};
+
+// The cells of a 4 x 3 calibration (targets at x 96, 672, 1248, 1824 and y 72, 540, 1008).
+TEST_F(CheckRunTest, TheCellCentresAreCheckedAndTheErrorsAgreeWithTheTablesOwn) {
+    CalibrateThenCheck({.tremorPx = 0.0});
+    const std::vector<Target> told = TargetsTold();
+    const std::vector<Target> centres = {{384, 306}, {960, 306}, {1536, 306},
+                                         {384, 774}, {960, 774}, {1536, 774}};
+    ASSERT_EQ(told.size(), centres.size());
+    const std::vector<Published> points = PublishedPoints();
+    ASSERT_EQ(points.size(), centres.size());
+    double worst = 0.0;
+    for (size_t k = 0; k < centres.size(); ++k) {
+        EXPECT_EQ(told[k].x, centres[k].x) << "point " << k;
+        EXPECT_EQ(told[k].y, centres[k].y) << "point " << k;
+        EXPECT_EQ(points[k].x, centres[k].x);
+        EXPECT_EQ(points[k].y, centres[k].y);
+        EXPECT_NEAR(points[k].error, OwnError(centres[k].x, centres[k].y), 0.3) << "point " << k;
+        EXPECT_LT(points[k].error, 4.0);
+        worst = std::max(worst, points[k].error);
+    }
+    EXPECT_NEAR(std::stod(plat().Fact("check-max")), worst, 0.01);
+    EXPECT_EQ(plat().Fact("last-check"), "done");
+    EXPECT_TRUE(HasDebug("Start check: 6 points"));
+    ExpectRunningAsBefore();
+}
+
+// A grid given by the person: its cells laid over the area between the outer targets.
+TEST_F(CheckRunTest, AGivenGridChecksTheCentresOfItsCells) {
+    CalibrateThenCheck({}, 2, 1);
+    const std::vector<Target> told = TargetsTold();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].x, 528);  // 96 + (1824 - 96) / 4
+    EXPECT_EQ(told[1].x, 1392);
+    EXPECT_EQ(told[0].y, 540);
+    ExpectRunningAsBefore();
+}
+
+// A capture that went wrong on purpose: the pen answers the third target 20 px to its right.
+TEST_F(CheckRunTest, ADisturbedCaptureStandsClearlyAboveTheRest) {
+    RunSetup setup;
+    setup.dotOn = 0;  // the companion alone shows the targets: the override below stays
+    int told = 0;
+    screen_->onTarget = [&] {
+        if (ShareLoad(share().DriverState) != Calibrating || sys.SystemRunning.load() != 0) return;
+        if (plat().Fact("last-check").empty() && ++told == 3) {
+            const Target at = TargetsTold().back();
+            sensor_->Responder().ShowTarget(at.x + 20, at.y);
+        }
+    };
+    Run(setup);
+    told = 0;
+    plat().ClearEvents();
+    AskForCheck(0, 0);
+    plat().Advance(20);
+    CheckRun(nullptr);
+    const std::vector<Published> points = PublishedPoints();
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_EQ(plat().Fact("check-max-point"), "3");
+    // Where the tables put the pen's image 20 px right of the target, measured by the test.
+    sensor_->World().Cam().ToSensor(points[2].x + 20, points[2].y, &current.PointX,
+                                    &current.PointY);
+    ASSERT_EQ(MapPoint(), 1);
+    const double expected = std::hypot(current.PointX - points[2].x, current.PointY - points[2].y);
+    EXPECT_GT(expected, 12.0);
+    EXPECT_NEAR(points[2].error, expected, 1.5);
+    for (size_t k = 0; k < points.size(); ++k) {
+        if (k != 2) {
+            EXPECT_LT(points[k].error, 5.0) << "point " << k;
+        }
+    }
+}
+
+TEST_F(CheckRunTest, ACancelledCheckPublishesNoFiguresAndRunsAgain) {
+    screen_->onTarget = [&] {
+        if (plat().Fact("spread-max").empty() || ShareLoad(share().DriverState) != Calibrating)
+            return;
+        if (TargetsTold().size() == 2) AskRunToStop();
+    };
+    CalibrateThenCheck({});
+    EXPECT_EQ(plat().Fact("last-check"), "cancelled");
+    EXPECT_TRUE(plat().Fact("check-points").empty());
+    EXPECT_TRUE(HasDebug("Check cancelled"));
+    ExpectRunningAsBefore();
+}
+
+// No calibration, or no driver running: the check is not taken and a line says why.
+TEST_F(CheckRunTest, WithoutACalibrationNoCheckIsTaken) {
+    Connect({});
+    AskForCheck(0, 0);
+    plat().Advance(20);
+    EXPECT_TRUE(Only("thread").empty());
+    EXPECT_TRUE(HasDebug("Check: no calibration to check"));
+    EXPECT_EQ(plat().Notices(),
+              std::vector<std::string>{"info: there is no calibration to check; calibrate first"});
+}
+
+}  // namespace
+}  // namespace padlink::test
