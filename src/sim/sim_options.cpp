@@ -173,6 +173,10 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimProgramOptions* optio
         } else if (name == "--noise") {
             sim.noise = 0.5;
             if (hasValue && !ParseDouble(value, &sim.noise)) return bad(value);
+        } else if (name == "--tremor") {
+            if (!take(&text) || !ParseDouble(text, &sim.responder.jitterPx) ||
+                sim.responder.jitterPx < 0)
+                return bad(text);
         } else if (name == "--drop") {
             if (!take(&text) || !ParseInt(text, 1, 1000000, &number)) return bad(text);
             sim.firmware.dropEvery = static_cast<int>(number);
@@ -222,6 +226,8 @@ std::string SimHelpText() {
            "  --stray-light        a light the camera sees until the driver's light handling\n"
            "  --second-light       a reflection of the pen: a second light in every frame\n"
            "  --noise[=UNITS]      lights wander by up to UNITS sensor units (default 0.5)\n"
+           "  --tremor PX          the hand that touches calibration targets trembles by up\n"
+           "                       to PX screen pixels (default 1; 0 for a steady hand)\n"
            "  --drop N             lose every Nth position frame\n"
            "  --silent             the sensor answers nothing and sends no frames\n"
            "  --garble[=LIST]      wrong answers: type (type complement), record (record\n"

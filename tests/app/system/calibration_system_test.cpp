@@ -51,6 +51,35 @@ std::vector<Tap> TapPoints() {
     return taps;
 }
 
+// The centres of the grid's cells, where padlinkctl check shows its targets: 4 columns by 3 rows
+// between the outer targets (x 76 to 1844, y 54 to 1026).
+std::vector<Tap> CellCentres() {
+    std::vector<Tap> centres;
+    for (double y : {216.0, 540.0, 864.0})
+        for (double x : {297.0, 739.0, 1181.0, 1623.0}) centres.push_back({x, y});
+    return centres;
+}
+
+// What padlinkctl check --json gives for each point: the target and its error.
+struct Checked {
+    int x, y;
+    double error;
+};
+std::vector<Checked> CheckedPoints(const std::string& json) {
+    std::vector<Checked> points;
+    for (size_t at = json.find("{\"target\": ["); at != std::string::npos;
+         at = json.find("{\"target\": [", at + 1)) {
+        Checked c{};
+        double mx = 0.0;
+        double my = 0.0;
+        if (std::sscanf(json.c_str() + at,
+                        "{\"target\": [%d, %d], \"mapped\": [%lf, %lf], \"error\": %lf", &c.x, &c.y,
+                        &mx, &my, &c.error) == 5)
+            points.push_back(c);
+    }
+    return points;
+}
+
 std::string PenScript(const std::vector<Tap>& taps) {
     std::string script = "lift " + std::to_string(kLeadFrames) + "\n";
     char line[64];
@@ -157,14 +186,15 @@ class CalibrationSystemTest : public ::testing::Test {
         WriteFileText(dir_ + "/HW.txt", HwText());
     }
 
-    // Starts padlink-sim on a free port; returns the port, 0 when it did not come up.
-    int StartSim(const std::vector<std::string>& extra) {
+    // Starts padlink-sim on a free port; returns the port, 0 when it did not come up. Its
+    // runtime folder is its own unless given (the driver's, to serve the driver's window).
+    int StartSim(const std::vector<std::string>& extra, const std::string& runtime = "sim-run") {
         std::vector<std::string> argv = {BuildDir() + "/padlink-sim", "--listen", "127.0.0.1:0",
                                          "--flash", dir_ + "/flash.bin"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         const std::string out = dir_ + "/sim" + std::to_string(++sims_) + ".out";
         sim_ = std::make_unique<ChildProcess>(
-            argv, std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir_ + "/sim-run"}, out,
+            argv, std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir_ + "/" + runtime}, out,
             dir_ + "/sim" + std::to_string(sims_) + ".err");
         int port = 0;
         WaitFor(
@@ -216,11 +246,16 @@ class CalibrationSystemTest : public ::testing::Test {
 
 TEST_F(CalibrationSystemTest,
        ARequestedRunMapsThePenBackToWhereItTouchedAndIsReadBackAtTheNextStart) {
-    const std::vector<Tap> taps = TapPoints();
+    // The taps across the screen, then at the centres of the grid's cells, which the check below
+    // measures too.
+    std::vector<Tap> taps = TapPoints();
+    const std::vector<Tap> centres = CellCentres();
+    taps.insert(taps.end(), centres.begin(), centres.end());
     WriteFileText(dir_ + "/pen.txt", PenScript(taps));
-    const std::string grid =
-        std::to_string(kColumns) + "x" + std::to_string(kRows) + ":" + std::to_string(kSideSpace);
-    const int port = StartSim({"--grid", grid, "--script", dir_ + "/pen.txt"});
+    // The pen serves the driver's calibration window and touches each target it is shown there,
+    // with a steady hand, so that the check's captures are the script's taps.
+    const int port =
+        StartSim({"--cal-window", "--tremor", "0", "--script", dir_ + "/pen.txt"}, "run1");
     ASSERT_NE(port, 0) << ReadFileText(dir_ + "/sim1.err");
 
     // A sensor that has never been calibrated: the start ends running without tables.
@@ -267,6 +302,25 @@ TEST_F(CalibrationSystemTest,
     RecordProperty("mean_error_px", std::to_string(mean));
     RecordProperty("max_error_px", std::to_string(worst));
     EXPECT_LE(worst, 3.0);
+
+    // padlinkctl check at the centres of the cells: the errors it reports are those the taps
+    // at the same points show, point by point.
+    std::unique_ptr<ChildProcess> check = std::make_unique<ChildProcess>(
+        std::vector<std::string>{BuildDir() + "/padlinkctl", "check", "--json", "--timeout", "60"},
+        std::vector<std::string>{"XDG_RUNTIME_DIR=" + dir_ + "/run1"}, dir_ + "/check.out",
+        dir_ + "/check.err");
+    int checked = -1;
+    ASSERT_TRUE(check->WaitExit(70000, &checked));
+    ASSERT_EQ(checked, 0) << ReadFileText(dir_ + "/check.err");
+    const std::vector<Checked> points = CheckedPoints(ReadFileText(dir_ + "/check.out"));
+    ASSERT_EQ(points.size(), centres.size()) << ReadFileText(dir_ + "/check.out");
+    for (size_t k = 0; k < centres.size(); ++k) {
+        EXPECT_EQ(points[k].x, centres[k].x) << "point " << k;
+        EXPECT_EQ(points[k].y, centres[k].y) << "point " << k;
+        const Tap& pressed = presses[TapPoints().size() + k];
+        const double tapped = std::hypot(pressed.x - centres[k].x, pressed.y - centres[k].y);
+        EXPECT_NEAR(points[k].error, tapped, 0.3) << "point " << k;
+    }
     StopDriver(*driver);
     StopSim();
     ExpectNoSanitizerReport("run1");
