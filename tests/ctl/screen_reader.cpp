@@ -3,6 +3,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace padlink::test {
 
@@ -47,6 +49,14 @@ int ScreenReader::ViewableTopWindows() {
     }
     if (children != nullptr) XFree(children);
     return viewable;
+}
+
+void ScreenReader::PressEscape() {
+    Display* dpy = D(dpy_);
+    const KeyCode esc = XKeysymToKeycode(dpy, XK_Escape);
+    XTestFakeKeyEvent(dpy, esc, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, esc, False, CurrentTime);
+    XSync(dpy, False);
 }
 
 }  // namespace padlink::test

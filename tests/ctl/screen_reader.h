@@ -1,4 +1,5 @@
-// Reading an X screen back in a test: pixels, and which top windows are shown.
+// Reading an X screen back in a test: pixels, and which top windows are shown; and the person's
+// key presses on it.
 #pragma once
 
 #include <string>
@@ -17,6 +18,8 @@ class ScreenReader {
     unsigned long Pixel(int x, int y);
     // How many children of the root window are mapped and viewable.
     int ViewableTopWindows();
+    // Presses and releases Esc, as the person at the keyboard would.
+    void PressEscape();
 
   private:
     void* dpy_ = nullptr;
