@@ -89,8 +89,8 @@ void ReportCheck(const std::vector<CheckPoint>& points) {
     std::string each;
     for (size_t k = 0; k < points.size(); ++k) {
         const CheckPoint& p = points[k];
-        DebugPrintf("Check point %zu at %d,%d: mapped to %.2f,%.2f, off by %.2f px", k + 1, p.x,
-                    p.y, p.mappedX, p.mappedY, p.error);
+        DebugPrintf("Check point %d at %d,%d: mapped to %.2f,%.2f, off by %.2f px",
+                    static_cast<int>(k + 1), p.x, p.y, p.mappedX, p.mappedY, p.error);
         const double error = p.error < 0 ? 1e9 : p.error;
         sum += p.error < 0 ? 0.0 : p.error;
         if (error > max || k == 0) {
@@ -102,8 +102,8 @@ void ReportCheck(const std::vector<CheckPoint>& points) {
                 Figure(p.mappedY) + "," + Figure(p.error);
     }
     const double mean = sum / static_cast<double>(points.size());
-    DebugPrintf("Check: mean %.2f px, max %.2f px at point %zu", mean, points[worst].error,
-                worst + 1);
+    DebugPrintf("Check: mean %.2f px, max %.2f px at point %d", mean, points[worst].error,
+                static_cast<int>(worst + 1));
     Plat().PublishFact("check-points", each);
     Plat().PublishFact("check-mean", Figure(mean));
     Plat().PublishFact("check-max", Figure(points[worst].error));
@@ -152,7 +152,7 @@ void CheckRun(void* /*unused*/) {
         CheckTargets(runControl.checkColumns.load(), runControl.checkRows.load());
     const bool companion = Plat().FindCalWindow();
     if (companion) Plat().SendCalMessage(kCalMessage, kStartNotice, 0);
-    DebugPrintf("Start check: %zu points", points.size());
+    DebugPrintf("Start check: %d points", static_cast<int>(points.size()));
     Plat().KeepAwake();
 
     RunEnd end = RunEnd::Completed;
