@@ -141,6 +141,29 @@ TEST_F(CheckRunTest, ADisturbedCaptureStandsClearlyAboveTheRest) {
     }
 }
 
+// A calibration whose sixth target (672, 540) was answered 20 px off: the check finds the cells
+// around that target clearly worse than the cells away from it.
+TEST_F(CheckRunTest, ACalibrationCaptureTwentyPixelsOffShowsInTheCellsAroundIt) {
+    RunSetup setup;
+    setup.dotOn = 0;  // the companion alone shows the targets: the override below stays
+    setup.tremorPx = 0.0;
+    int told = 0;
+    screen_->onTarget = [&] {
+        if (sys.SystemRunning.load() != 0 || ++told != 6) return;
+        sensor_->Responder().ShowTarget(672 + 20, 540);
+    };
+    CalibrateThenCheck(setup);
+    const std::vector<Published> points = PublishedPoints();
+    ASSERT_EQ(points.size(), 6u);
+    // Cells 1, 2, 4 and 5 touch the disturbed target; cells 3 and 6 lie away from it.
+    double around = 0.0;
+    for (size_t k : {0u, 1u, 3u, 4u}) around = std::max(around, points[k].error);
+    const double away = std::max(points[2].error, points[5].error);
+    EXPECT_GT(around, 2.0 * away) << "around " << around << ", away " << away;
+    const int worst = std::stoi(plat().Fact("check-max-point"));
+    EXPECT_TRUE(worst == 1 || worst == 2 || worst == 4 || worst == 5) << worst;
+}
+
 TEST_F(CheckRunTest, ACancelledCheckPublishesNoFiguresAndRunsAgain) {
     screen_->onTarget = [&] {
         if (plat().Fact("spread-max").empty() || ShareLoad(share().DriverState) != Calibrating)
