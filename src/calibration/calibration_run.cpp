@@ -107,6 +107,16 @@ RunEnd ShowTargets(bool companion, CaptureSamples* samples, int* target) {
     return RunEnd::Completed;
 }
 
+// Once every target is taken the new calibration is stored: a cancel that comes after that is
+// told so, so that the person does not take the new calibration for the old one.
+void SayIfCancelCameLate() {
+    if (!RunStopAsked()) return;
+    Plat().DebugOut("Cancel came after the last target");
+    Plat().Tell(Notice::Info,
+                "the cancel came after the last target was taken; the new calibration is in use");
+    ForgetStopRequest();
+}
+
 // Whether the wait at a target that started at `shownMs` has lasted longer than allowed.
 bool WaitedTooLong(uint64_t shownMs) {
     const int32_t seconds = runControl.CalTargetTimeout.load();
@@ -272,6 +282,7 @@ void CalibrationRun(void* /*unused*/) {
     Plat().KeepAwake();
     ToneOrWait(1000, 100);
     Plat().Repaint();
+    SayIfCancelCameLate();
     SwitchToRunning();
 }
 

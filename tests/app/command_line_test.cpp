@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace padlink::test {
@@ -37,6 +38,37 @@ TEST(CommandLineTest, EveryOptionInBothForms) {
     EXPECT_EQ(p.line.pointer, "xtest");
     EXPECT_EQ(p.line.trace, "-");
     EXPECT_EQ(p.line.configDir, "/etc/padlink");
+}
+
+struct TimeoutCase {
+    std::vector<const char*> args;
+    int ok;
+    int seconds;
+};
+
+// How long a calibration run waits at one target: 60 s unless given, 0 for no limit, whole
+// seconds up to a day.
+TEST(CommandLineTest, CalTargetTimeoutTakesWholeSecondsUpToADay) {
+    const std::vector<TimeoutCase> cases = {
+        {{}, 1, 60},
+        {{"--cal-target-timeout", "0"}, 1, 0},
+        {{"--cal-target-timeout=15"}, 1, 15},
+        {{"--cal-target-timeout", "86400"}, 1, 86400},
+        {{"--cal-target-timeout", "86401"}, 0, 0},
+        {{"--cal-target-timeout", "-1"}, 0, 0},
+        {{"--cal-target-timeout", "1.5"}, 0, 0},
+        {{"--cal-target-timeout"}, 0, 0},
+    };
+    for (const TimeoutCase& c : cases) {
+        Parsed p = Parse(c.args);
+        const std::string given = c.args.empty() ? "(none)" : c.args.back();
+        EXPECT_EQ(p.ok, c.ok) << given;
+        if (c.ok == 1) {
+            EXPECT_EQ(p.line.calTargetTimeout, c.seconds) << given;
+        } else {
+            EXPECT_NE(p.line.error.find("--cal-target-timeout"), std::string::npos) << given;
+        }
+    }
 }
 
 TEST(CommandLineTest, SimulateTakesAnOptionalScriptAndSelectsTheSimulatedSensor) {

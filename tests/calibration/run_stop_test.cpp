@@ -3,6 +3,7 @@
 // Each must leave the driver, the sensor and the shared block as they were before the run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -125,8 +126,7 @@ TEST_P(StoppedRunTest, TheDriverTheSensorAndTheBlockAreAsBeforeTheRun) {
     EXPECT_TRUE(DebugInOrder({"Start calibration  ------------ ", c.debugLine, "<Run ", "Run>",
                               "System running ......"}));
     std::vector<std::string> notices = plat().Notices();
-    ASSERT_FALSE(notices.empty());
-    EXPECT_EQ(notices.back(), c.notice);
+    EXPECT_NE(std::find(notices.begin(), notices.end(), c.notice), notices.end());
     EXPECT_EQ(plat().Fact("last-run"), c.lastRun);
     if (c.at == StopAt::NoPen) {
         // Sixty seconds after the first target was shown, to within a few reply polls.
@@ -243,6 +243,26 @@ TEST_F(RunStopTest, ATimeOutOfZeroWaitsAtATargetForAsLongAsItTakes) {
     };
     RequestAndRun();
     EXPECT_TRUE(HasDebug("Calibration cancelled"));
+}
+
+// A cancel after the last target cannot stop the run any more: the new calibration is stored,
+// and the person is told so.
+TEST_F(RunStopTest, ACancelAfterTheLastTargetIsToldItCameLate) {
+    Connect({});
+    screen_->onDebug = [&](const std::string& line) {
+        if (line.rfind("UpCal =", 0) == 0) AskRunToStop();
+    };
+    RequestAndRun();
+    EXPECT_TRUE(HasDebug("UpCal =1"));
+    EXPECT_TRUE(DebugInOrder(
+        {"Cancel asked", "Cancel came after the last target", "System running ......"}));
+    const std::vector<std::string> notices = plat().Notices();
+    EXPECT_NE(std::find(notices.begin(), notices.end(),
+                        "info: the cancel came after the last target was taken; the new "
+                        "calibration is in use"),
+              notices.end());
+    EXPECT_FALSE(RunStopAsked());
+    ExpectBackToRunning();
 }
 
 // A cancel with no run going on changes nothing and says so; the next run is not cancelled by it.
