@@ -13,11 +13,11 @@ namespace {
 TEST(SimOptionsTest, CommandLineSetsTheSensor) {
     sim::SimProgramOptions o;
     std::string error;
-    ASSERT_TRUE(
-        sim::ParseSimArgs({"--family", "mira", "--sensor-version", "3", "--screen", "1366x768",
-                           "--listen", "0.0.0.0:0", "--drop", "5", "--garble=type,window",
-                           "--noise", "--grid", "5x4:6", "--stray-light"},
-                          &o, &error))
+    ASSERT_TRUE(sim::ParseSimArgs(
+        {"--family", "mira", "--sensor-version", "3", "--screen", "1366x768", "--listen",
+         "0.0.0.0:0", "--drop", "5", "--garble=type,window", "--noise", "--grid", "5x4:6",
+         "--stray-light", "--cal-window", "--tremor", "0.5"},
+        &o, &error))
         << error;
     EXPECT_EQ(o.sim.firmware.type, 0x21);
     EXPECT_EQ(o.sim.firmware.version, 3);
@@ -30,6 +30,8 @@ TEST(SimOptionsTest, CommandLineSetsTheSensor) {
     EXPECT_EQ(o.sim.grid.cols, 5);
     EXPECT_EQ(o.sim.grid.sideSpace, 6);
     EXPECT_TRUE(o.sim.strayLight);
+    EXPECT_TRUE(o.calWindow);
+    EXPECT_EQ(o.sim.responder.jitterPx, 0.5);
 
     // "--version" alone asks for the program's version; "--version=N" still sets the sensor's.
     sim::SimProgramOptions asked;
@@ -45,7 +47,10 @@ TEST(SimOptionsTest, CommandLineSetsTheSensor) {
                                          {"--screen", "big"},
                                          {"--garble=colour"},
                                          {"--frobnicate"},
-                                         {"--script"}}) {
+                                         {"--script"},
+                                         {"--tremor", "-1"},
+                                         {"--tremor"},
+                                         {"--cal-window=yes"}}) {
         sim::SimProgramOptions ignored;
         EXPECT_FALSE(sim::ParseSimArgs(bad, &ignored, &error)) << bad[0];
         EXPECT_FALSE(error.empty());
