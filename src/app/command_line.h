@@ -14,7 +14,8 @@ struct CommandLine {
     std::string pointer = "auto";  // "none" with --simulate unless given
     std::string trace;             // file for the trace, "-" for standard output, empty for none
     std::string configDir;
-    std::string output;  // the monitor the sensor's screen is on; empty: the primary one
+    std::string output;    // the monitor the sensor's screen is on; empty: the primary one
+    bool verbose = false;  // the debug lines on standard error too
     bool help = false;
     bool version = false;
     std::string error;  // what was wrong when parsing failed

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/exit_codes.h"
 #include "app/padlink_app.h"
 #include "app/simulated_sensor_host.h"
+#include "platform/exit_codes.h"
 #include "platform/native_platform.h"
 #include "platform/trace/trace_platform.h"
 
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     if (line.sensor == "sim") options.simulated = MakeSimulatedSensorFactory(line.simulateScript);
     options.pointer = line.pointer;
     options.output = line.output;
+    options.verbose = line.verbose;
     std::string error;
     std::unique_ptr<Platform> native = CreateNativePlatform(options, &error);
     if (!native) {

@@ -7,6 +7,7 @@
 #include "ctl/driver_block.h"
 #include "ctl/driver_status.h"
 #include "ctl/grid_request.h"
+#include "platform/linux/status_file.h"
 
 namespace padlink {
 
@@ -29,8 +30,9 @@ const char* const kCalibrateHelp =
     "A refused value writes nothing. No request is made while a run is going on.\n"
     "\n"
     "Exit codes: 0 requested (with --wait: calibrated), 1 the driver is not running, is\n"
-    "calibrating already, or stopped before the run ended, 2 usage error or refused value,\n"
-    "3 stopped waiting (time-out or Ctrl-C).\n";
+    "calibrating already, or stopped before the run ended, or (with --wait) the sensor\n"
+    "refused to store the new calibration, 2 usage error or refused value, 3 stopped\n"
+    "waiting (time-out or Ctrl-C).\n";
 
 namespace {
 
@@ -117,6 +119,13 @@ const char* PhaseText(Phase phase) {
     return "";
 }
 
+// The driver publishes what became of the record before it runs again, so the fact read once
+// the run has ended is this run's.
+bool RecordRefused(const CtlContext& ctx) {
+    const std::string path = ctx.statusFilePath.empty() ? StatusFilePath() : ctx.statusFilePath;
+    return PublishedFact(path, "last-run") == "refused";
+}
+
 // Follows the run: the request is taken when the driver clears it (it shows Calibrating at
 // the same moment), and the run ends when the driver is Running again.
 int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
@@ -133,6 +142,11 @@ int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
         }
         taken = taken || request == 0 || state == Calibrating;
         Phase phase = !taken ? Phase::Waiting : state == Running ? Phase::Done : Phase::Calibrating;
+        if (phase == Phase::Done && RecordRefused(ctx)) {
+            ctx.err << "padlinkctl calibrate: the sensor refused to store the new calibration; "
+                       "the driver uses it until it starts again. Calibrate again\n";
+            return kExitNotRunning;
+        }
         if (first || phase != shown) {
             ctx.out << PhaseText(phase) << " (driver state " << DriverStateText(state) << ")\n";
             ctx.out.flush();

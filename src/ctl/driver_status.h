@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/share_block.h"
@@ -25,12 +26,17 @@ struct DriverStatus {
     // From the driver's status file, when it has one: where it reads its settings.
     std::vector<std::string> settingsFolders;
     std::string workingFolder;
+    // Every other fact of the status file, in its order, whether this tool knows it or not:
+    // calibration, last-run, pointer, screen and the like.
+    std::vector<std::pair<std::string, std::string>> facts;
 };
 
 // Each field read whole, as the driver writes them.
 DriverStatus ReadDriverStatus(ShareBlock& block);
 // Adds what the driver's status file at `path` says, when the driver that wrote it still runs.
 void AddPublishedFolders(const std::string& path, DriverStatus* status);
+// The fact `key` of the running driver's status file at `path`; empty when there is none.
+std::string PublishedFact(const std::string& path, const std::string& key);
 
 // "Running" and the like; null for a value the driver never publishes.
 const char* DriverStateName(int32_t state);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/linux/linux_platform.h"
 
@@ -101,8 +102,12 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
         if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) OnMonitorEvents();
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
-            if (read(signalFd, &info, sizeof info) > 0 && handlers.onCancel)
+            if (read(signalFd, &info, sizeof info) > 0 && handlers.onCancel) {
+                Tell(Notice::Info, (std::string("stopped by ") +
+                                    (info.ssi_signo == SIGINT ? "SIGINT" : "SIGTERM"))
+                                       .c_str());
                 handlers.onCancel(handlers.context);
+            }
         }
     }
 }
