@@ -17,6 +17,7 @@
 #include "core/system_state.h"
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
+#include "platform/exit_codes.h"
 #include "settings/hw_settings.h"
 #include "sim/firmware.h"
 #include "support/driver_fixture.h"
@@ -398,6 +399,8 @@ struct UnknownCase {
     const char* name;
     unsigned garble;
     bool silent;
+    int code;            // the driver's exit code
+    const char* notice;  // the person's line
 };
 
 void PrintTo(const UnknownCase& c, std::ostream* os) {
@@ -430,15 +433,21 @@ TEST_P(UnknownTypeTest, EndsTheDriverAtStateTwoWithTheFlush) {
     ShareStore(share().DeviceCode, 0x5A);
     exitPlatform_ = &plat();
     plat().SetExitHandler(ReportTimeOutAndExit);
-    EXPECT_EXIT(StartupThread(nullptr), ::testing::ExitedWithCode(0),
-                "reply-time-out=0 LinkState=-1 DeviceCode=0\n.* debug GlidexHID Exit\n.* exit 0\n"
-                "DriverState=2 hid-out=[0-9]+ flush-bytes=600 polls=[0-9]+ code=0");
+    EXPECT_EXIT(StartupThread(nullptr), ::testing::ExitedWithCode(c.code),
+                "reply-time-out=0 LinkState=-1 DeviceCode=0\n.* debug GlidexHID Exit\n.* exit " +
+                    std::to_string(c.code) +
+                    "\n"
+                    "DriverState=2 hid-out=[0-9]+ flush-bytes=600 polls=[0-9]+ code=" +
+                    std::to_string(c.code) + "\nnotice error: " + c.notice + "\n$");
 }
 
-INSTANTIATE_TEST_SUITE_P(Type, UnknownTypeTest,
-                         ::testing::Values(UnknownCase{"WrongComplement", sim::kGarbleType, false},
-                                           UnknownCase{"NoAnswer", 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Type, UnknownTypeTest,
+    ::testing::Values(UnknownCase{"WrongComplement", sim::kGarbleType, false,
+                                  exit_code::kUnknownType, "the sensor's type is unknown: .*"},
+                      UnknownCase{"NoAnswer", 0, true, exit_code::kSilentSensor,
+                                  "the sensor does not answer; .*"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace padlink::test
