@@ -161,6 +161,15 @@ TEST_P(StoredRecordStartTest, InstallsTheRecordAndRuns) {
     sim::CalRecordBytes record = RecordForCamera();
     EXPECT_DOUBLE_EQ(activeCal.UlB[0], (record[3] + 256 * record[4]) / 65.0);
     EXPECT_DOUBLE_EQ(activeCal.VlB[11], (record[3 + 24 + 22] + 256 * record[3 + 24 + 23]) / 65.0);
+    // The person hears which sensor runs; padlinkctl reads its ids and a valid calibration.
+    const std::string family = (c.type & 0xF0) < 0x30 ? "Mira" : "Zeto";
+    char type[8];
+    std::snprintf(type, sizeof type, "0x%02x", c.type);
+    EXPECT_EQ(plat().Notices(),
+              (std::vector<std::string>{"info: started: sensor vid 0x1a2b pid 0x3c4d, " + family +
+                                        " family, type " + type + ", version 2"}));
+    EXPECT_EQ(plat().Fact("sensor"), "vid 0x1a2b pid 0x3c4d");
+    EXPECT_EQ(plat().Fact("calibration"), "valid");
 }
 
 const std::vector<std::string> kNormalStart = {
@@ -205,6 +214,11 @@ TEST_F(StartupTest, BlankSensorIsToldToBeCalibratedAndStillRuns) {
     EXPECT_EQ(share().refNy, 3);
     EXPECT_EQ(share().sideSpace, 5);
     EXPECT_EQ(sys.SystemRunning.load(), 1);
+    EXPECT_EQ(plat().Notices(),
+              (std::vector<std::string>{
+                  "info: started: sensor vid 0x1a2b pid 0x3c4d, Zeto family, type 0x41, version 2",
+                  "warning: the sensor holds no usable calibration: run `padlinkctl calibrate`"}));
+    EXPECT_EQ(plat().Fact("calibration"), "blank");
 }
 
 struct TrimCase {
