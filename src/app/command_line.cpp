@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/version.h"
+
 namespace padlink {
 
 namespace {
@@ -140,8 +142,9 @@ const char* UsageText() {
            "  9  no X display: --pointer xtest without one, or the display went away\n";
 }
 
-const char* VersionText() {
-    return "padlink 1.0.0\n";
+std::string VersionText() {
+    return std::string("padlink ") + kVersion + "\n" +
+           "carries the driver text of its debug banner, " + kBannerDriverText + "\n";
 }
 
 }  // namespace padlink

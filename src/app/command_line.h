@@ -27,6 +27,6 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* out);
 // The text of --help.
 const char* UsageText();
 // The text of --version.
-const char* VersionText();
+std::string VersionText();
 
 }  // namespace padlink

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
         return exit_code::kOk;
     }
     if (line.version) {
-        std::fputs(VersionText(), stdout);
+        std::fputs(VersionText().c_str(), stdout);
         return exit_code::kOk;
     }
 

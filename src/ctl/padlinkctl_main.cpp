@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "core/version.h"
 #include "ctl/ctl_commands.h"
 
 namespace {
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
         }
     }
     if (command == "--version") {
-        std::cout << "padlinkctl 1.0.0\n";
+        std::cout << "padlinkctl " << kVersion << "\n";
         return kExitOk;
     }
 

@@ -44,7 +44,11 @@ CamDat ReadCamDat() {
     dat.fromFile = true;
     SettingsReader reader(file.get());
     for (CamWrite& write : dat.writes) {
-        if (!ReadWrite(reader, write)) break;
+        if (!ReadWrite(reader, write)) {
+            SayShortSettings(path, reader, 9, "",
+                             "the register writes not given in full keep their defaults");
+            break;
+        }
     }
     return dat;
 }

@@ -41,6 +41,10 @@ void ReadConfigTxt() {
             refNx = ColumnsFor(refNy, ratio, refNx);
             readCalibF = reader.Dec(calibF);
         }
+        if (!readCalibF) {
+            SayShortSettings("config.txt in the working folder", reader, 4, "",
+                             "the values not read keep what they were");
+        }
         file.reset();
     }
 

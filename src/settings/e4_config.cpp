@@ -20,6 +20,24 @@ uint8_t TrimByte(uint32_t value) {
     return static_cast<uint8_t>(value - 1);
 }
 
+// Replaces the block's first thirteen bytes with the file's values, as far as they can be read.
+bool ReadE4Values(SettingsReader& reader, uint8_t block[64]) {
+    for (int i = 0; i < 10; ++i) {
+        uint32_t value = 0;
+        if (!reader.Hex(value)) return false;
+        block[i] = static_cast<uint8_t>(value);
+    }
+    int32_t g = 0;
+    if (!reader.Dec(g)) return false;
+    block[10] = GainByte(g);
+    for (int i = 11; i < 13; ++i) {
+        uint32_t value = 0;
+        if (!reader.Hex(value)) return false;
+        block[i] = TrimByte(value);
+    }
+    return true;
+}
+
 }  // namespace
 
 int ReadE4Config(uint8_t block[64]) {
@@ -29,18 +47,9 @@ int ReadE4Config(uint8_t block[64]) {
         return 0;
     }
     SettingsReader reader(file.get());
-    for (int i = 0; i < 10; ++i) {
-        uint32_t value = 0;
-        if (!reader.Hex(value)) return 1;
-        block[i] = static_cast<uint8_t>(value);
-    }
-    int32_t g = 0;
-    if (!reader.Dec(g)) return 1;
-    block[10] = GainByte(g);
-    for (int i = 11; i < 13; ++i) {
-        uint32_t value = 0;
-        if (!reader.Hex(value)) return 1;
-        block[i] = TrimByte(value);
+    if (!ReadE4Values(reader, block)) {
+        SayShortSettings("E4Config.txt in the working folder", reader, 13, "",
+                         "the sensor's own bytes stay in place of the others");
     }
     return 1;
 }

@@ -1,6 +1,11 @@
 // Reading HW.txt: 31 label/value pairs in a fixed order, into hw and the shared block.
 #include "settings/hw_settings.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "platform/platform.h"
@@ -12,74 +17,145 @@ namespace {
 
 enum class Format { Dec, Hex, Float };
 
-// One row of HW.txt: how its value is written and where it goes. Exactly one destination is set.
+// What a row's value may be for its use to take it. Values that only reach the debug lines or
+// the companion may be any 32-bit number.
+struct Range {
+    int64_t lo;
+    int64_t hi;
+};
+constexpr Range kAnyInt{INT32_MIN, INT32_MAX};
+constexpr Range kRegister{0, 0xFFFF};  // a camera register value, a USB id
+constexpr Range kByte{0, 0xFF};        // the raise of a register's low byte
+
+// One row of HW.txt: how its value is written, where it goes and what it may be. Exactly one
+// destination is set. Float rows take any finite number.
 struct HwRow {
+    const char* name;
     Format format;
     int32_t HwSettings::*setting = nullptr;
     float HwSettings::*floatSetting = nullptr;
     int32_t ShareBlock::*field = nullptr;
     uint32_t scale = 1;
+    Range range = kAnyInt;
 };
 
 // In file order; only the order counts, the labels are ignored.
 const HwRow kHwRows[] = {
-    {Format::Dec, &HwSettings::R_Start},
-    {Format::Dec, &HwSettings::H},
-    {Format::Hex, &HwSettings::R_Mode},
-    {Format::Dec, &HwSettings::BuffThr},
-    {Format::Dec, &HwSettings::R, nullptr, nullptr, 100},
-    {Format::Dec, &HwSettings::bwuse},
-    {Format::Dec, &HwSettings::maxW},
-    {Format::Dec, &HwSettings::PreSet},
-    {Format::Dec, &HwSettings::V},
-    {Format::Dec, &HwSettings::Side},
-    {Format::Dec, &HwSettings::CalAlg},
-    {Format::Dec, &HwSettings::dL},
-    {Format::Dec, &HwSettings::dR},
-    {Format::Dec, &HwSettings::dT},
-    {Format::Dec, &HwSettings::dB},
-    {Format::Dec, &HwSettings::maxOn, nullptr, nullptr, 50},
-    {Format::Float, nullptr, &HwSettings::BeepOn},
-    {Format::Dec, &HwSettings::DotOn},
-    {Format::Float, nullptr, &HwSettings::spX},
-    {Format::Float, nullptr, &HwSettings::spY},
-    {Format::Dec, nullptr, nullptr, &ShareBlock::moveThr},
-    {Format::Dec, nullptr, nullptr, &ShareBlock::Spare22},
-    {Format::Dec, nullptr, nullptr, &ShareBlock::VInfo},
-    {Format::Dec, &HwSettings::Bar},
-    {Format::Dec, nullptr, nullptr, &ShareBlock::HoldMode},
-    {Format::Dec, nullptr, nullptr, &ShareBlock::SignKMode},
-    {Format::Dec, &HwSettings::Spare27},
-    {Format::Dec, &HwSettings::Spare28},
-    {Format::Dec, &HwSettings::Spare29},
-    {Format::Hex, &HwSettings::vendorID},
-    {Format::Hex, &HwSettings::productID},
+    {.name = "R_Start", .format = Format::Dec, .setting = &HwSettings::R_Start, .range = kRegister},
+    {.name = "H", .format = Format::Dec, .setting = &HwSettings::H, .range = kRegister},
+    {.name = "R_Mode", .format = Format::Hex, .setting = &HwSettings::R_Mode, .range = kRegister},
+    {.name = "BuffThr", .format = Format::Dec, .setting = &HwSettings::BuffThr},
+    {.name = "R", .format = Format::Dec, .setting = &HwSettings::R, .scale = 100},
+    {.name = "bwuse", .format = Format::Dec, .setting = &HwSettings::bwuse},
+    {.name = "maxW", .format = Format::Dec, .setting = &HwSettings::maxW, .range = kByte},
+    {.name = "PreSet", .format = Format::Dec, .setting = &HwSettings::PreSet},
+    {.name = "V", .format = Format::Dec, .setting = &HwSettings::V},
+    {.name = "Side", .format = Format::Dec, .setting = &HwSettings::Side},
+    {.name = "CalAlg", .format = Format::Dec, .setting = &HwSettings::CalAlg},
+    {.name = "dL", .format = Format::Dec, .setting = &HwSettings::dL},
+    {.name = "dR", .format = Format::Dec, .setting = &HwSettings::dR},
+    {.name = "dT", .format = Format::Dec, .setting = &HwSettings::dT},
+    {.name = "dB", .format = Format::Dec, .setting = &HwSettings::dB},
+    {.name = "maxOn", .format = Format::Dec, .setting = &HwSettings::maxOn, .scale = 50},
+    {.name = "BeepOn", .format = Format::Float, .floatSetting = &HwSettings::BeepOn},
+    {.name = "DotOn", .format = Format::Dec, .setting = &HwSettings::DotOn},
+    {.name = "spX", .format = Format::Float, .floatSetting = &HwSettings::spX},
+    {.name = "spY", .format = Format::Float, .floatSetting = &HwSettings::spY},
+    {.name = "moveThr", .format = Format::Dec, .field = &ShareBlock::moveThr},
+    {.name = "Spare22", .format = Format::Dec, .field = &ShareBlock::Spare22},
+    {.name = "VInfo", .format = Format::Dec, .field = &ShareBlock::VInfo},
+    {.name = "Bar", .format = Format::Dec, .setting = &HwSettings::Bar},
+    {.name = "HoldMode", .format = Format::Dec, .field = &ShareBlock::HoldMode},
+    {.name = "SignKMode", .format = Format::Dec, .field = &ShareBlock::SignKMode},
+    {.name = "Spare27", .format = Format::Dec, .setting = &HwSettings::Spare27},
+    {.name = "Spare28", .format = Format::Dec, .setting = &HwSettings::Spare28},
+    {.name = "Spare29", .format = Format::Dec, .setting = &HwSettings::Spare29},
+    {.name = "vendorID",
+     .format = Format::Hex,
+     .setting = &HwSettings::vendorID,
+     .range = kRegister},
+    {.name = "productID",
+     .format = Format::Hex,
+     .setting = &HwSettings::productID,
+     .range = kRegister},
 };
-static_assert(sizeof kHwRows / sizeof kHwRows[0] == 31);
+constexpr int kHwRowCount = 31;
+static_assert(sizeof kHwRows / sizeof kHwRows[0] == kHwRowCount);
 
-// Reads one row's value and stores it; false when the value cannot be read.
-bool ReadRow(SettingsReader& reader, const HwRow& row) {
-    if (row.format == Format::Float) {
-        return reader.Float(hw.*row.floatSetting);
-    }
-    uint32_t raw = 0;
+std::string HexText(uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The row's value as it stands, written the way the file writes it.
+std::string PresentText(const HwRow& row) {
+    if (row.format == Format::Float) return NumberText(hw.*row.floatSetting);
+    int32_t value = row.field != nullptr ? ShareLoad(lpShare->*row.field) : hw.*row.setting;
+    return row.format == Format::Hex ? HexText(static_cast<uint32_t>(value))
+                                     : std::to_string(value);
+}
+
+// A value that was read but that its use cannot take: said, with what the row keeps instead.
+void SayUnusable(const std::string& path, const std::string& label, const std::string& value,
+                 const std::string& need, const HwRow& row) {
+    std::string text = path + ": " + label + " " + value + " " + need + "; " + row.name +
+                       " stays " + PresentText(row);
+    Plat().Tell(Notice::Warning, text.c_str());
+}
+
+std::string RangeText(const HwRow& row) {
     if (row.format == Format::Hex) {
-        if (!reader.Hex(raw)) return false;
-    } else {
-        int32_t value = 0;
-        if (!reader.Dec(value)) return false;
-        raw = static_cast<uint32_t>(value);
+        return "is outside " + HexText(static_cast<uint64_t>(row.range.lo)) + " to " +
+               HexText(static_cast<uint64_t>(row.range.hi)) + " (hexadecimal)";
     }
+    return "is outside " + std::to_string(row.range.lo) + " to " + std::to_string(row.range.hi);
+}
+
+void Store(const HwRow& row, int64_t value) {
     // Scaled in unsigned arithmetic: a silly value wraps instead of overflowing.
-    int32_t stored = static_cast<int32_t>(raw * row.scale);
+    int32_t stored = static_cast<int32_t>(static_cast<uint32_t>(value) * row.scale);
     if (row.field != nullptr) {
         ShareStore(lpShare->*row.field, stored);
     } else {
         hw.*row.setting = stored;
     }
-    return true;
 }
 
+// Reads one row's value and stores it when its use can take it; false when the value cannot be
+// read, which stops the file.
+bool ReadRow(SettingsReader& reader, const HwRow& row, const std::string& path,
+             const std::string& label) {
+    if (row.format == Format::Float) {
+        float value = 0.0f;
+        if (!reader.Float(value)) return false;
+        // Not a number or an infinity turns every comparison it meets false: the tone would
+        // never sound or never stop, and every point would fail the screen check.
+        if (!std::isfinite(value)) {
+            SayUnusable(path, label, NumberText(value), "is not a finite number", row);
+        } else {
+            hw.*row.floatSetting = value;
+        }
+        return true;
+    }
+    int64_t value = 0;
+    std::string written;
+    if (row.format == Format::Hex) {
+        uint64_t raw = 0;
+        if (!reader.WideHex(raw)) return false;
+        value = raw > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(raw);
+        written = HexText(raw);
+    } else {
+        if (!reader.WideDec(value)) return false;
+        written = std::to_string(value);
+    }
+    if (value < row.range.lo || value > row.range.hi) {
+        SayUnusable(path, label, written, RangeText(row), row);
+        return true;
+    }
+    Store(row, value);
+    return true;
+}
 void PutHwInfo() {
     DebugPrintf(
         "\nHW info: R_Start=%d,H=%d,R_Mode=%x BuffThr=%d,Side=%d,dL=%d dR=%d dT=%d "
@@ -116,7 +192,12 @@ int ReadHwSettings() {
 
     SettingsReader reader(file.get());
     for (const HwRow& row : kHwRows) {
-        if (!reader.Word() || !ReadRow(reader, row)) break;
+        std::string label;
+        if (!reader.Word(&label) || !ReadRow(reader, row, hwPath, label)) {
+            SayShortSettings(hwPath, reader, kHwRowCount, label,
+                             "the rest keep their present values");
+            break;
+        }
     }
     file.reset();
     PutHwInfo();

@@ -1,6 +1,8 @@
 // Reading Product_Def.dat: the geometry of the mapping tables, or the device type's defaults.
 #include "settings/product_def.h"
 
+#include <string>
+
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "platform/platform.h"
@@ -24,6 +26,15 @@ bool Usable(const ProductGeometry& g) {
            g.CellU > 0 && g.CellV > 0;
 }
 
+void SayUnusableGeometry(const std::string& path, const ProductGeometry& g) {
+    std::string text = path + ": nodes " + std::to_string(g.NodesU) + " x " +
+                       std::to_string(g.NodesV) + " with cells of " + std::to_string(g.CellU) +
+                       " x " + std::to_string(g.CellV) + " cannot be used (nodes 2 to " +
+                       std::to_string(kMaxNodes) +
+                       " along each axis, cells of 1 or more); the sensor type's geometry is used";
+    Plat().Tell(Notice::Warning, text.c_str());
+}
+
 }  // namespace
 
 void ReadProductDef() {
@@ -31,7 +42,8 @@ void ReadProductDef() {
     int32_t ver = ShareLoad(lpShare->Ver);
     ProductGeometry g = DefaultGeometry(type, ver);
 
-    SettingsFile file = OpenSettings(SettingsPath("Product_Def.dat"), "r");
+    const std::string path = SettingsPath("Product_Def.dat");
+    SettingsFile file = OpenSettings(path, "r");
     if (file != nullptr) {
         ProductGeometry read;
         SettingsReader reader(file.get());
@@ -40,9 +52,11 @@ void ReadProductDef() {
         if (!complete) {
             // Half a geometry mixed with another one describes no sensor: all four or none.
             Plat().DebugOut("Product_Def.dat: not four numbers, taking the device's defaults");
+            SayShortSettings(path, reader, 4, "", "the sensor type's geometry is used");
         } else if (!Usable(read)) {
             DebugPrintf("Product_Def.dat: %d/%d  %d/%d out of range, taking the device's defaults",
                         read.NodesU, read.NodesV, read.CellU, read.CellV);
+            SayUnusableGeometry(path, read);
         } else {
             g = read;
         }

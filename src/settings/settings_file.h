@@ -33,12 +33,37 @@ class SettingsReader {
     bool Dec(int32_t& out);
     bool Hex(uint32_t& out);
     bool Float(float& out);
-    // Skips one word of any length (a label that is read and ignored).
-    bool Word();
+    // The same numbers without the int's limits, so that a value too large for its use can be
+    // named as written rather than as what is left of it.
+    bool WideDec(int64_t& out);
+    bool WideHex(uint64_t& out);
+    // Skips one word of any length (a label that is read and ignored); `text`, when given,
+    // receives its first characters.
+    bool Word(std::string* text = nullptr);
+
+    // How many values (not labels) have been read.
+    int ValuesRead() const { return valuesRead_; }
+    // The word at which the reader stopped, for telling the user; empty when it stopped at the
+    // end of the file or has not stopped.
+    const std::string& StoppedAt() const { return stoppedAt_; }
 
   private:
+    // Counts a value read, or notes the word that could not be read as one.
+    bool Took(bool read);
+
     std::FILE* file_;
     bool good_ = true;
+    int valuesRead_ = 0;
+    std::string stoppedAt_;
 };
+
+// A number as a person writes it in a settings file: "-960", "0.5", "nan".
+std::string NumberText(double value);
+
+// Tells the user that the settings file at `path` gave only `reader.ValuesRead()` of its
+// `expected` values, and why it stopped; `label` names the value it stopped at when the file
+// has labels, and `rest` says what becomes of the values not read.
+void SayShortSettings(const std::string& path, const SettingsReader& reader, int expected,
+                      const std::string& label, const char* rest);
 
 }  // namespace padlink

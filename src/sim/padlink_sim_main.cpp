@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "padlink-sim: %s\n", error.c_str());
         return 2;
     }
+    if (options.version) {
+        std::fputs(SimVersionText().c_str(), stdout);
+        return 0;
+    }
     if (options.help) {
         std::fputs(SimHelpText().c_str(), stdout);
         return 0;

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "core/version.h"
+
 namespace padlink::sim {
 
 namespace {
@@ -131,6 +133,8 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimProgramOptions* optio
         SimOptions& sim = options->sim;
         if (name == "--help" || name == "-h") {
             options->help = true;
+        } else if (name == "--version" && !hasValue) {
+            options->version = true;
         } else if (name == "--listen") {
             if (!take(&text) || !ParseListen(text, &options->host, &options->port)) {
                 return bad(text);
@@ -142,7 +146,9 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimProgramOptions* optio
             if (!take(&text) || !ParseInt(text, 1, 255, &number)) return bad(text);
             sim.firmware.type = static_cast<uint8_t>(number);
             typeGiven = true;
-        } else if (name == "--version") {
+        } else if (name == "--sensor-version" || name == "--version") {
+            // "--version=N" is the sensor version's older spelling; "--version" alone is the
+            // program's own version.
             if (!take(&text) || !ParseInt(text, 0, 255, &number)) return bad(text);
             sim.firmware.version = static_cast<uint8_t>(number);
         } else if (name == "--screen") {
@@ -182,6 +188,11 @@ bool ParseSimArgs(const std::vector<std::string>& args, SimProgramOptions* optio
     return true;
 }
 
+std::string SimVersionText() {
+    return std::string("padlink-sim ") + kVersion + "\n" +
+           "simulates the sensor for the driver text " + kBannerDriverText + "\n";
+}
+
 std::string SimHelpText() {
     return "Usage: padlink-sim [OPTION]...\n"
            "Serves a simulated pen sensor over TCP: 9-byte reports in both directions, one\n"
@@ -194,7 +205,7 @@ std::string SimHelpText() {
            "  --family zeto|mira   sensor family: type 0x41 (zeto, default) or 0x21 (mira)\n"
            "  --type N             sensor type byte (0x.. for hexadecimal); below 0x30 in the\n"
            "                       high nibble is the Mira family\n"
-           "  --version N          sensor version byte (default 2)\n"
+           "  --sensor-version N   sensor version byte (default 2)\n"
            "  --screen WxH         the screen the camera looks at (default 1920x1080)\n"
            "  --script FILE        pen script (see below)\n"
            "  --flash FILE         keep the E4 block and the calibration record in FILE, so that\n"
@@ -212,6 +223,7 @@ std::string SimHelpText() {
            "                       sensing window); default all\n"
            "  --held               the sensor is held at power-up instead of running\n"
            "  --help               this text\n"
+           "  --version            show padlink-sim's version and exit\n"
            "\n"
            "Pen script: one command per line or separated by ';', '#' starts a comment;\n"
            "positions in screen pixels, durations in frames:\n"

@@ -41,18 +41,27 @@ TEST_F(CamDatTest, WritesTheFileDoesNotGiveInFullKeepTheirDefaults) {
     struct Case {
         const char* text;
         const char* writes;
+        const char* said;  // how much was read, and why it stopped
     };
     const Case cases[] = {
-        {"", "350018 0900d0 0900d0 "},
-        {"36 0 19 7", "360019 0900d0 0900d0 "},
-        {"36 0 19 7 1 2 3 4", "360019 070102 0900d0 "},
-        {"36 0 19 7 1 zz 3 4 5", "360019 0900d0 0900d0 "},
+        {"", "350018 0900d0 0900d0 ", "only 0 of 9 values could be read (the file ends there)"},
+        {"36 0 19 7", "360019 0900d0 0900d0 ",
+         "only 4 of 9 values could be read (the file ends there)"},
+        {"36 0 19 7 1 2 3 4", "360019 070102 0900d0 ",
+         "only 8 of 9 values could be read (the file ends there)"},
+        {"36 0 19 7 1 zz 3 4 5", "360019 0900d0 0900d0 ",
+         "only 5 of 9 values could be read (\"zz\" is not a number)"},
     };
     for (const Case& c : cases) {
+        plat().ClearEvents();
         dir_.Write("cam.dat", c.text);
         CamDat dat = ReadCamDat();
         EXPECT_TRUE(dat.fromFile) << c.text;
         EXPECT_EQ(Writes(dat), c.writes) << c.text;
+        EXPECT_EQ(plat().Notices(),
+                  std::vector<std::string>{"warning: " + Beside("cam.dat") + ": " + c.said +
+                                           "; the register writes not given in full keep their "
+                                           "defaults"});
     }
 }
 

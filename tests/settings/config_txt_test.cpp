@@ -1,6 +1,7 @@
 // Reading config.txt: the calibration grid and request of a stand-alone start.
 #include "settings/config_txt.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,20 +71,30 @@ TEST_F(ConfigTxtTest, GarbageKeepsTheValuesNotYetRead) {
     struct Case {
         const char* text;
         const char* fields;
+        bool complete = false;  // all four values were read
     };
     const Case cases[] = {
         {"", "5 4 9 0"},
         {"zz 20 1.5 1", "5 4 9 0"},
         {"6 zz 1.5 1", "5 6 9 0"},
         {"6 30 zz 1", "5 6 30 0"},
-        {"6 30 nan 1", "5 6 30 1"},
+        {"6 30 nan 1", "5 6 30 1", true},
         {"3 30 2 zz", "6 3 30 0"},
         {"\xff\xfe\x01", "5 4 9 0"},
     };
     for (const Case& c : cases) {
         Reset();
+        plat().ClearEvents();
         Read(c.text);
         EXPECT_EQ(Fields(), c.fields) << c.text;
+        if (c.complete) {
+            EXPECT_TRUE(plat().Notices().empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(plat().Notices().size(), 1u) << c.text;
+        EXPECT_THAT(plat().Notices()[0],
+                    ::testing::StartsWith("warning: config.txt in the working folder: only "))
+            << c.text;
     }
 }
 

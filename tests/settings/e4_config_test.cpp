@@ -1,6 +1,7 @@
 // Reading E4Config.txt into the first thirteen bytes of an E4 block.
 #include "settings/e4_config.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -79,7 +80,12 @@ TEST_F(E4ConfigTest, GarbageStopsTheReadingAndTheRestKeepsTheDevicesBytes) {
     };
     for (const Case& c : cases) {
         std::memset(block_, 0xAA, sizeof block_);
+        plat().ClearEvents();
         EXPECT_EQ(Read(c.text), 1) << c.text;
+        ASSERT_EQ(plat().Notices().size(), 1u) << c.text;
+        EXPECT_THAT(plat().Notices()[0],
+                    ::testing::StartsWith("warning: E4Config.txt in the working folder: only " +
+                                          std::to_string(c.replaced) + " of 13 values"));
         for (int i = 0; i < 64; ++i) {
             if (i < c.replaced) {
                 EXPECT_NE(block_[i], 0xAA) << c.text << " byte " << i;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/version.h"
 #include "settings_fixture.h"
 
 namespace padlink::test {
@@ -147,6 +148,80 @@ TEST_F(HwSettingsTest, StopsAtTheFirstValueItCannotRead) {
     }
 }
 
+// A value that its use cannot take is said, with the file, the label, the value and what it may
+// be, and the setting keeps its value; the rows after it are read as usual.
+TEST_F(HwSettingsTest, AValueItsUseCannotTakeIsSaidAndTheSettingKeepsItsValue) {
+    struct Case {
+        const char* label;
+        const char* text;
+        const char* line;  // after "<path>: "
+    };
+    const Case cases[] = {
+        {"R_Start", "99999999", "R_Start 99999999 is outside 0 to 65535; R_Start stays 200"},
+        {"R_Start", "5000000000", "R_Start 5000000000 is outside 0 to 65535; R_Start stays 200"},
+        {"H", "-5", "H -5 is outside 0 to 65535; H stays 1239"},
+        {"R_Mode", "10000", "R_Mode 10000 is outside 0 to ffff (hexadecimal); R_Mode stays 22"},
+        {"maxW", "256", "maxW 256 is outside 0 to 255; maxW stays 16"},
+        {"maxW", "-1", "maxW -1 is outside 0 to 255; maxW stays 16"},
+        {"BeepOn", "nan", "BeepOn nan is not a finite number; BeepOn stays 1"},
+        {"BeepOn", "inf", "BeepOn inf is not a finite number; BeepOn stays 1"},
+        {"spX", "nan", "spX nan is not a finite number; spX stays 0"},
+        {"spY", "-1e40", "spY -inf is not a finite number; spY stays 0"},
+        {"BuffThr", "5000000000",
+         "BuffThr 5000000000 is outside -2147483648 to 2147483647; BuffThr stays 88"},
+        {"vendorID", "11209",
+         "vendorID 11209 is outside 0 to ffff (hexadecimal); vendorID stays 0"},
+        {"productID", "ffffffffff",
+         "productID ffffffffff is outside 0 to ffff (hexadecimal); productID stays 0"},
+    };
+    const std::vector<Row> rows = Rows();
+    for (const Case& c : cases) {
+        hw.Reset();
+        plat().ClearEvents();
+        const std::vector<double> before = Stored();
+        std::string text;
+        size_t bad = rows.size();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const bool isBad = std::string(rows[i].label) == c.label;
+            if (isBad) bad = i;
+            text += std::string(rows[i].label) + " " + (isBad ? c.text : rows[i].text) + "\n";
+        }
+        ASSERT_LT(bad, rows.size()) << c.label;
+        dir_.Write("HW.txt", text);
+        EXPECT_EQ(ReadHwSettings(), 1);
+        const std::vector<double> after = Stored();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(after[i], i == bad ? before[i] : rows[i].stored)
+                << rows[i].label << " with " << c.label << " " << c.text;
+        }
+        EXPECT_THAT(plat().Notices(),
+                    ElementsAre("warning: " + dir_.Path().string() + "/HW.txt: " + c.line))
+            << c.label << " " << c.text;
+    }
+}
+
+TEST_F(HwSettingsTest, AFileThatStopsEarlySaysHowManyValuesItGaveAndWhy) {
+    const std::vector<Row> rows = Rows();
+    std::string text;
+    for (size_t i = 0; i < 12; ++i) text += std::string(rows[i].label) + " " + rows[i].text + "\n";
+    const std::string path = dir_.Path().string() + "/HW.txt";
+
+    dir_.Write("HW.txt", text);
+    ReadHwSettings();
+    EXPECT_THAT(plat().Notices(),
+                ElementsAre("warning: " + path +
+                            ": only 12 of 31 values could be read (the file ends there); the "
+                            "rest keep their present values"));
+
+    plat().ClearEvents();
+    dir_.Write("HW.txt", text + "dR_label seven\n");
+    ReadHwSettings();
+    EXPECT_THAT(plat().Notices(),
+                ElementsAre("warning: " + path +
+                            ": only 12 of 31 values could be read (dR_label \"seven\" is not a "
+                            "number); the rest keep their present values"));
+}
+
 TEST_F(HwSettingsTest, WithoutTheFileTheMessageBoxShowsAndNothingChanges) {
     hw.maxW = 33;  // a value from an earlier connection stays
     const std::vector<double> before = Stored();
@@ -159,6 +234,8 @@ TEST_F(HwSettingsTest, WithoutTheFileTheMessageBoxShowsAndNothingChanges) {
               "debug Debug information. Glidex system. ------- GlidexHID_V2.2.0.6 -------- .\\n");
     EXPECT_EQ(events[6],
               "msgbox Orvane Driver\tCannot open HW.txt for scale reading. Using default values.");
+    // --version names the driver text that this banner carries.
+    EXPECT_NE(events[5].find(kBannerDriverText), std::string::npos);
 }
 
 }  // namespace

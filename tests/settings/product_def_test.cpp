@@ -1,6 +1,7 @@
 // Reading Product_Def.dat: the file's geometry, the defaults by device, and geometry refused.
 #include "settings/product_def.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -75,10 +76,16 @@ TEST_F(ProductDefTest, GeometryOutsideTheTablesIsRefusedForTheDefaults) {
         if (c.taken) {
             EXPECT_EQ(events.size(), 1u) << c.text;
             EXPECT_NE(Geometry(), "338/500 3/1") << c.text;
+            EXPECT_TRUE(plat().Notices().empty()) << c.text;
         } else {
             EXPECT_EQ(Geometry(), "338/500 3/1") << c.text;
             ASSERT_EQ(events.size(), 2u) << c.text;  // the refusal, then the geometry in use
             EXPECT_EQ(events[1], "debug Type=41 Ver= 7 - 338/500  3/1");
+            ASSERT_EQ(plat().Notices().size(), 1u) << c.text;
+            EXPECT_THAT(plat().Notices()[0],
+                        ::testing::EndsWith("cannot be used (nodes 2 to 800 along each axis, "
+                                            "cells of 1 or more); the sensor type's geometry is "
+                                            "used"));
         }
     }
 }
@@ -91,6 +98,10 @@ TEST_F(ProductDefTest, AShortFileIsRefusedForTheDefaults) {
     ReadProductDef();
     EXPECT_EQ(Geometry(), "338/350 3/2");
     EXPECT_EQ(plat().Events().size(), 2u);
+    EXPECT_EQ(plat().Notices(),
+              std::vector<std::string>{"warning: " + Beside("Product_Def.dat") +
+                                       ": only 2 of 4 values could be read (\"x\" is not a "
+                                       "number); the sensor type's geometry is used"});
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Laying out the reference grid over the screen, with the screen scales and limits.
 #include "calibration/tables/reference_grid.h"
 
+#include <string>
+
 #include "calibration/tables/cal_record.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "platform/platform.h"
 #include "settings/hw_settings.h"
+#include "settings/settings_file.h"
 
 namespace padlink {
 
@@ -27,6 +30,23 @@ void LayOutPixels(int screen, int count, int sideSpace, int* out) {
 void LayOutUnits(double extent, int count, int sideSpace, double* out) {
     double margin = extent / count / sideSpace;
     for (int i = 0; i < count; ++i) out[i] = margin + (i * (extent - 2 * margin)) / (count - 1);
+}
+
+// The screen check's limits along one axis: the margin of HW.txt widens the screen on both
+// sides (a negative one narrows it). A margin that narrows it to nothing would make every point
+// fail the check, so the pointer would never move: it is said and left out instead.
+void SetScreenLimits(float margin, int extent, const char* name, double* lo, double* hi) {
+    double m = static_cast<double>(margin);
+    if (-m >= extent + m) {
+        std::string text = std::string("HW.txt: ") + name + " " + NumberText(margin) +
+                           " leaves nothing of a screen " + std::to_string(extent) +
+                           " pixels across (it must be above " + NumberText(-extent / 2.0) +
+                           "); taking 0";
+        Plat().Tell(Notice::Warning, text.c_str());
+        m = 0.0;
+    }
+    *lo = -m;
+    *hi = extent + m;
 }
 
 }  // namespace
@@ -65,10 +85,8 @@ void LayOutReferenceGrid(int columns, int rows, int sideSpace) {
     LayOutUnits(kRefWidth, grid.refNx, sideSpace, grid.RefUnitX);
     LayOutUnits(kRefHeight, grid.refNy, sideSpace, grid.RefUnitY);
 
-    grid.LimitLoX = -static_cast<double>(hw.spX);
-    grid.LimitHiX = grid.scrX + static_cast<double>(hw.spX);
-    grid.LimitLoY = -static_cast<double>(hw.spY);
-    grid.LimitHiY = grid.scrY + static_cast<double>(hw.spY);
+    SetScreenLimits(hw.spX, grid.scrX, "spX", &grid.LimitLoX, &grid.LimitHiX);
+    SetScreenLimits(hw.spY, grid.scrY, "spY", &grid.LimitLoY, &grid.LimitHiY);
 }
 
 }  // namespace padlink

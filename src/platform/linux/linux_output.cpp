@@ -76,10 +76,11 @@ void LinuxPlatform::StdOut(const char* text) {
     std::fflush(stdout);
 }
 
-// A background driver has no one to click a box: the text goes to standard error and the
-// driver goes on at once.
+// A background driver has no one to click a box: the text becomes a warning for the person
+// running the driver, and the driver goes on at once. The caption only names the driver.
 void LinuxPlatform::MessageBox(const char* caption, const char* text) {
-    WriteStderrLine(std::string(caption) + ": " + text);
+    (void)caption;
+    Tell(Notice::Warning, text);
 }
 
 void LinuxPlatform::Inform(const char* text) {

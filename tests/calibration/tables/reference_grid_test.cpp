@@ -94,6 +94,46 @@ TEST_F(ReferenceGridTest, ScalesLimitsAndDebugLines) {
                                            "debug scrX=1920 scrY=1080, sideSpace=5 -2\\n"));
 }
 
+// A margin may narrow the screen, but not to nothing: the check would then refuse every point.
+TEST_F(ReferenceGridTest, AMarginThatLeavesNoScreenIsSaidAndLeftOut) {
+    struct Case {
+        float spX, spY;
+        double loX, hiX, loY, hiY;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {-959.0f, -539.0f, 959.0, 961.0, 539.0, 541.0, {}},
+        {-960.0f,
+         4.0f,
+         0.0,
+         1920.0,
+         -4.0,
+         1084.0,
+         {"warning: HW.txt: spX -960 leaves nothing of a screen 1920 pixels across (it "
+          "must be above -960); taking 0"}},
+        {3.0f,
+         -2000.0f,
+         -3.0,
+         1923.0,
+         0.0,
+         1080.0,
+         {"warning: HW.txt: spY -2000 leaves nothing of a screen 1080 pixels across (it "
+          "must be above -540); taking 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spX);
+        plat().ClearEvents();
+        hw.spX = c.spX;
+        hw.spY = c.spY;
+        Lay(1920, 1080, 4, 3, 5);
+        EXPECT_EQ(grid.LimitLoX, c.loX);
+        EXPECT_EQ(grid.LimitHiX, c.hiX);
+        EXPECT_EQ(grid.LimitLoY, c.loY);
+        EXPECT_EQ(grid.LimitHiY, c.hiY);
+        EXPECT_EQ(plat().Notices(), c.notices);
+    }
+}
+
 TEST_F(ReferenceGridTest, GridsAboveEightAreClampedInTheActiveGridOnly) {
     Lay(1024, 768, 12, 9, 5);
     EXPECT_EQ(grid.refNx, 8);
