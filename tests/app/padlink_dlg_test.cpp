@@ -319,7 +319,10 @@ TEST_P(RemovalTest, SilentSensorIsTakenToBeGone) {
     if (threads != nullptr) threads->runInline = true;
     if (c.writesFail) wire_->FailWrites();
     // Without a debug line and without stopping the timer; the flush goes out on the way.
-    EXPECT_EXIT(dialog_.OnDeviceChange(0x8004), ::testing::ExitedWithCode(0), c.expected);
+    // A sensor pulled out is no failure: the person reads why the driver ended, the code is 0.
+    EXPECT_EXIT(
+        dialog_.OnDeviceChange(0x8004), ::testing::ExitedWithCode(0),
+        std::string(c.expected) + "\nnotice info: the sensor was unplugged; the driver ends\n$");
 }
 
 INSTANTIATE_TEST_SUITE_P(
