@@ -26,11 +26,19 @@ if(TARGET padlink_linux)
     set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/linux/linux_paths.cpp APPEND PROPERTY
                  COMPILE_DEFINITIONS "PADLINK_INSTALLED_DRIVER_DIR=\"${PADLINK_DRIVER_DIR}\""
                  "PADLINK_SYSTEM_SETTINGS_DIR=\"${PADLINK_SYSTEM_SETTINGS_DIR}\"")
+    # The rule that grants the sensor's node, named when the driver may not open it.
+    if(IS_ABSOLUTE "${PADLINK_UDEV_RULES_DIR}")
+        set(udev_rule "${PADLINK_UDEV_RULES_DIR}/70-padlink.rules")
+    else()
+        set(udev_rule "${CMAKE_INSTALL_PREFIX}/${PADLINK_UDEV_RULES_DIR}/70-padlink.rules")
+    endif()
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/linux/linux_hid_hidapi.cpp APPEND
+                 PROPERTY COMPILE_DEFINITIONS "PADLINK_UDEV_RULE=\"${udev_rule}\"")
 endif()
 
 # The driver's exit codes, from the one header that defines them, as PADLINK_EXIT_NO_SENSOR and
 # the like for the user unit.
-set(exit_codes_h "${PROJECT_SOURCE_DIR}/src/app/exit_codes.h")
+set(exit_codes_h "${PROJECT_SOURCE_DIR}/src/platform/exit_codes.h")
 file(STRINGS ${exit_codes_h} exit_code_lines REGEX "inline constexpr int k[A-Za-z]+ = [0-9]+;")
 foreach(line IN LISTS exit_code_lines)
     string(REGEX REPLACE ".*int k([A-Za-z]+) = ([0-9]+);.*" "\\1" name "${line}")

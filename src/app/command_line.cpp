@@ -77,6 +77,8 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
         std::string value;
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             out->help = true;
+        } else if (std::strcmp(arg, "--verbose") == 0 || std::strcmp(arg, "-v") == 0) {
+            out->verbose = true;
         } else if (std::strcmp(arg, "--version") == 0) {
             out->version = true;
         } else if (std::strcmp(arg, "--simulate") == 0) {
@@ -143,8 +145,23 @@ const char* UsageText() {
            "                           a calibration run waiting this long at one target\n"
            "                           gives up and keeps the calibration of before\n"
            "                           (default 60; 0 waits for as long as it takes)\n"
+           "  -v, --verbose            also write the driver's debug lines to standard error\n"
+           "                           (under systemd they always go to the journal, at the\n"
+           "                           debug priority)\n"
            "  --help                   show this text and exit\n"
-           "  --version                show the version and exit\n";
+           "  --version                show the version and exit\n"
+           "\n"
+           "Exit codes:\n"
+           "  0  asked to stop (a signal), or the sensor was unplugged\n"
+           "  1  any other failure (such as a shared block that cannot be made)\n"
+           "  2  bad command line\n"
+           "  3  no sensor with the ids of HW.txt\n"
+           "  4  the sensor is there, but this user may not open it\n"
+           "  5  the sensor's connection cannot be made (TCP refused, unknown host)\n"
+           "  6  the sensor does not answer, or stopped answering\n"
+           "  7  the sensor's type is unknown\n"
+           "  8  bad settings\n"
+           "  9  no X display: --pointer xtest without one, or the display went away\n";
 }
 
 std::string VersionText() {

@@ -14,7 +14,8 @@ struct CommandLine {
     std::string pointer = "auto";  // "none" with --simulate unless given
     std::string trace;             // file for the trace, "-" for standard output, empty for none
     std::string configDir;
-    std::string output;  // the monitor the sensor's screen is on; empty: the primary one
+    std::string output;    // the monitor the sensor's screen is on; empty: the primary one
+    bool verbose = false;  // the debug lines on standard error too
     // Seconds a calibration run waits at one target before it gives up; 0: no limit.
     int calTargetTimeout = 60;
     bool help = false;

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/exit_codes.h"
+
 namespace padlink {
 
 class CPadlinkDlg {
@@ -30,10 +32,11 @@ class CPadlinkDlg {
     void SendTick();
     // Every input report, on the reader thread; null after a failed read. May clear byte 7.
     void OnSensorReport(uint8_t* report);
-    // The platform cancelled the dialog, a read failed or no sensor was found: tone, then out.
-    [[noreturn]] void OnCancel();
-    // Stops the timer, closes the sensor and ends the process with exit code 0.
-    [[noreturn]] void Shutdown();
+    // The platform cancelled the dialog, a read failed or no sensor was found: tone, then out
+    // with `exitCode`.
+    [[noreturn]] void OnCancel(int exitCode = exit_code::kOk);
+    // Stops the timer, closes the sensor and ends the process with `exitCode`.
+    [[noreturn]] void Shutdown(int exitCode = exit_code::kOk);
 
     // Set when a report write fails; nothing more is sent until the next connection.
     std::atomic<bool> WriteFailed{false};

@@ -34,11 +34,11 @@ void CPadlinkDlg::Connect() {
     // yet; if something does, a second worker must not start on it.
     if (!TryClaimChannel()) {
         plat.DebugOut("Command channel in use!");
-        OnCancel();
+        OnCancel(exit_code::kFailed);
     }
     if (OpenSensor(SensorReportSink, this) != 0) {
         ShareStore(lpShare->LinkState, -1);
-        OnCancel();
+        OnCancel(SayWhyNoSensor());
     }
     ShareStore(lpShare->LinkState, 1);
     WriteFailed = false;

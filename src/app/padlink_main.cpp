@@ -6,10 +6,10 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/exit_codes.h"
 #include "app/padlink_app.h"
 #include "app/simulated_sensor_host.h"
 #include "calibration/run_control.h"
+#include "platform/exit_codes.h"
 #include "platform/native_platform.h"
 #include "platform/trace/trace_platform.h"
 
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     if (line.sensor == "sim") options.simulated = MakeSimulatedSensorFactory(line.simulateScript);
     options.pointer = line.pointer;
     options.output = line.output;
+    options.verbose = line.verbose;
     std::string error;
     std::unique_ptr<Platform> native = CreateNativePlatform(options, &error);
     if (!native) {

@@ -67,8 +67,9 @@ void CPadlinkDlg::RemovalProbe() {
     Plat().SleepMs(200);
     if (ShareLoad(lpShare->DeviceCode) != 0) return;  // a report came: another device went away
     ShareStore(lpShare->DriverState, Stopped);
+    Plat().Tell(Notice::Info, "the sensor was unplugged; the driver ends");
     FlushBeforeRemovalExit(this);
-    Plat().ExitProcess(0);
+    Plat().ExitProcess(exit_code::kOk);
 }
 
 }  // namespace padlink

@@ -86,7 +86,12 @@ void DispatchPosition(const uint8_t* report, int count) {
 
 void CPadlinkDlg::OnSensorReport(uint8_t* report) {
     if (TakeCalibrationRequest() || TakeCheckRequest()) return;
-    if (report == nullptr) OnCancel();
+    if (report == nullptr) {
+        // A read fails when the cable is pulled or the sensor's connection closes: not a fault.
+        Plat().Tell(Notice::Info,
+                    "the sensor was unplugged or its connection closed; the driver ends");
+        OnCancel();
+    }
 
     ShareStore(lpShare->DeviceCode, sys.DeviceCode.load());
     int count = std::min<int>(report[7], kMaxPayload);

@@ -4,6 +4,7 @@
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "feedback/tones.h"
+#include "platform/exit_codes.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -23,7 +24,8 @@ void OpenOrCreateShareBlock() {
         if (view == nullptr) {
             // Every part of the driver writes through lpShare; without a block it cannot run.
             plat.DebugOut("Kestrel: cannot create the shared data block, exit!");
-            plat.ExitProcess(1);
+            plat.Tell(Notice::Error, "the shared status block cannot be made; the driver ends");
+            plat.ExitProcess(exit_code::kFailed);
         }
         sys.StandAlone = 1;
     }

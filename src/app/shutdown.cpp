@@ -19,22 +19,22 @@ void MarkLinkClosing() {
 
 }  // namespace
 
-void CPadlinkDlg::OnCancel() {
+void CPadlinkDlg::OnCancel(int exitCode) {
     MarkLinkClosing();
     ToneOrWait(300, 300);
     // A sensor that still streams has stored its marks again during the tone; the companion
     // must see the link closing all the same.
     MarkLinkClosing();
     ShareStore(lpShare->DriverState, Stopped);
-    Shutdown();
+    Shutdown(exitCode);
 }
 
-void CPadlinkDlg::Shutdown() {
+void CPadlinkDlg::Shutdown(int exitCode) {
     Plat().StopSendTimer();
     ShareStore(lpShare->DriverState, Stopped);
     CloseSensor();
     Plat().DebugOut("GlidexHID Exit");
-    Plat().ExitProcess(0);
+    Plat().ExitProcess(exitCode);
     std::abort();  // the backend's exit does not come back
 }
 

@@ -130,6 +130,21 @@ RunEnd CaptureStopped(uint64_t shownMs) {
     return RunEnd::Completed;
 }
 
+// What became of the record, for the person and for padlinkctl. Published before the run
+// returns the driver to running, so that whoever waits for that reads this run's outcome.
+void SayStored(bool stored) {
+    Plat().PublishFact("last-run", stored ? "stored" : "refused");
+    Plat().PublishFact("calibration", stored ? "valid" : "refused");
+    if (stored) {
+        Plat().Tell(Notice::Info, "calibration stored in the sensor");
+        return;
+    }
+    Plat().Tell(Notice::Warning,
+                "the sensor refused to store the new calibration: it is used until the driver "
+                "starts again, then the sensor's old one is back; run `padlinkctl calibrate` "
+                "again, and if the sensor keeps refusing, unplug it and plug it in again");
+}
+
 // The record carries the margin the targets were shown with.
 void StoreRecord(bool companion, int32_t sideSpace) {
     int n = std::min(grid.refNx * grid.refNy, kMaxCalPoints);
@@ -142,6 +157,7 @@ void StoreRecord(bool companion, int32_t sideSpace) {
     int stored = UpCAL(record);
     ToneOrWait(800, 200);
     DebugPrintf("UpCal =%d", stored);
+    SayStored(stored == 1);
     if (companion) Plat().SendCalMessage(kCalMessage, 5, 0);
 }
 
@@ -252,6 +268,7 @@ void CalibrationRun(void* /*unused*/) {
     bool companion = Plat().FindCalWindow();
     if (companion) Plat().SendCalMessage(kCalMessage, 4, 0);
     Plat().DebugOut("Start calibration  ------------ ");
+    Plat().Tell(Notice::Info, "calibration started: touch each target with the pen");
 
     Hold();
     Plat().KeepAwake();

@@ -8,6 +8,7 @@
 #include "ctl/driver_signals.h"
 #include "ctl/driver_status.h"
 #include "ctl/grid_request.h"
+#include "platform/linux/status_file.h"
 
 namespace padlink {
 
@@ -33,9 +34,10 @@ const char* const kCalibrateHelp =
     "A refused value writes nothing. No request is made while a run is going on.\n"
     "\n"
     "Exit codes: 0 requested (with --wait: calibrated; with --cancel: cancelled), 1 the\n"
-    "driver is not running, is calibrating already (with --cancel: is not calibrating), or\n"
-    "stopped before the run ended, 2 usage error or refused value, 3 stopped waiting\n"
-    "(time-out or Ctrl-C).\n";
+    "driver is not running, is calibrating already (with --cancel: is not calibrating),\n"
+    "stopped before the run ended, or (with --wait) the run stored nothing: the sensor\n"
+    "refused the new calibration, or the run was cancelled or gave up, 2 usage error or\n"
+    "refused value, 3 stopped waiting (time-out or Ctrl-C).\n";
 
 namespace {
 
@@ -114,26 +116,6 @@ void WriteRequest(ShareBlock& block, const GridRequest& grid) {
     std::atomic_ref<int32_t>(block.CalibF).store(1, std::memory_order_release);
 }
 
-// What the driver published about the run that has just ended: a run that stored nothing says
-// why, one that stored its calibration gives its capture spread.
-int SayHowRunEnded(const CtlContext& ctx) {
-    PublishedStatus facts;
-    if (!ReadDriverFacts(ctx, &facts)) return kExitOk;
-    const std::string lastRun = facts.Fact("last-run");
-    if (lastRun == "cancelled" || lastRun == "given-up") {
-        ctx.err << "padlinkctl calibrate: the run "
-                << (lastRun == "cancelled" ? "was cancelled" : "gave up")
-                << "; the driver runs with the calibration of before the run\n";
-        return kExitNotRunning;
-    }
-    if (!facts.Fact("spread-max").empty()) {
-        ctx.out << "capture spread: mean " << facts.Fact("spread-mean") << " px, max "
-                << facts.Fact("spread-max") << " px at target " << facts.Fact("spread-max-target")
-                << "\n";
-    }
-    return kExitOk;
-}
-
 enum class Phase { Waiting, Calibrating, Done };
 
 const char* PhaseText(Phase phase) {
@@ -146,6 +128,33 @@ const char* PhaseText(Phase phase) {
             return "calibration done, the driver is running";
     }
     return "";
+}
+
+// What became of the run that has just ended, from the driver's last-run fact. The driver
+// publishes it before it runs again, so the fact read once the run has ended is this run's. A
+// run that stored nothing says why and fails; one that stored its calibration is done and gives
+// its capture spread.
+int SayHowRunEnded(const CtlContext& ctx, int32_t state) {
+    PublishedStatus facts;
+    const std::string lastRun = ReadDriverFacts(ctx, &facts) ? facts.Fact("last-run") : "";
+    if (lastRun == "refused") {
+        ctx.err << "padlinkctl calibrate: the sensor refused to store the new calibration; "
+                   "the driver uses it until it starts again. Calibrate again\n";
+        return kExitNotRunning;
+    }
+    if (lastRun == "cancelled" || lastRun == "given-up") {
+        ctx.err << "padlinkctl calibrate: the run "
+                << (lastRun == "cancelled" ? "was cancelled" : "gave up")
+                << "; the driver runs with the calibration of before the run\n";
+        return kExitNotRunning;
+    }
+    ctx.out << PhaseText(Phase::Done) << " (driver state " << DriverStateText(state) << ")\n";
+    if (!facts.Fact("spread-max").empty()) {
+        ctx.out << "capture spread: mean " << facts.Fact("spread-mean") << " px, max "
+                << facts.Fact("spread-max") << " px at target " << facts.Fact("spread-max-target")
+                << "\n";
+    }
+    return kExitOk;
 }
 
 // Follows the run: the request is taken when the driver clears it (it shows Calibrating at
@@ -164,13 +173,13 @@ int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
         }
         taken = taken || request == 0 || state == Calibrating;
         Phase phase = !taken ? Phase::Waiting : state == Running ? Phase::Done : Phase::Calibrating;
+        if (phase == Phase::Done) return SayHowRunEnded(ctx, state);
         if (first || phase != shown) {
             ctx.out << PhaseText(phase) << " (driver state " << DriverStateText(state) << ")\n";
             ctx.out.flush();
             shown = phase;
             first = false;
         }
-        if (phase == Phase::Done) return SayHowRunEnded(ctx);
         if (timeoutSeconds > 0 &&
             ctx.plat.NowMs() - start >= static_cast<uint64_t>(timeoutSeconds) * 1000) {
             ctx.err << "padlinkctl calibrate: stopped waiting after " << timeoutSeconds

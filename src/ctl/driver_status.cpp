@@ -61,6 +61,15 @@ std::string FoldersJson(const DriverStatus& s) {
     return json + "], \"workingFolder\": " + JsonString(s.workingFolder);
 }
 
+std::string FactsJson(const DriverStatus& s) {
+    if (s.facts.empty()) return "";
+    std::string json = ", \"facts\": {";
+    for (size_t i = 0; i < s.facts.size(); ++i)
+        json += (i > 0 ? ", " : "") + JsonString(s.facts[i].first) + ": " +
+                JsonString(s.facts[i].second);
+    return json + "}";
+}
+
 }  // namespace
 
 void AddPublishedFolders(const std::string& path, DriverStatus* status) {
@@ -68,6 +77,7 @@ void AddPublishedFolders(const std::string& path, DriverStatus* status) {
     if (!ReadStatusFile(path, &published) || !StatusWriterAlive(published)) return;
     status->settingsFolders = published.settingsFolders;
     status->workingFolder = published.workingFolder;
+    status->facts = published.facts;
 }
 
 DriverStatus ReadDriverStatus(ShareBlock& block) {
@@ -148,6 +158,9 @@ std::string FormatStatusText(const DriverStatus& s) {
         text += "settings " + FoldersText(s.settingsFolders) + "\n";
         text += "working  " + s.workingFolder + "\n";
     }
+    for (size_t i = 0; i < s.facts.size(); ++i)
+        text += (i == 0 ? "facts    " : "         ") + s.facts[i].first + ": " + s.facts[i].second +
+                "\n";
     return text;
 }
 
@@ -167,7 +180,7 @@ std::string FormatStatusJson(const DriverStatus& s) {
         Format(", \"refNx\": %d, \"refNy\": %d, \"sideSpace\": %d", s.refNx, s.refNy, s.sideSpace);
     json += Format(", \"HoldMode\": %d, \"SignKMode\": %d, \"CalibF\": %d", s.HoldMode, s.SignKMode,
                    s.CalibF);
-    return json + FoldersJson(s) + "}\n";
+    return json + FoldersJson(s) + FactsJson(s) + "}\n";
 }
 
 std::string FormatStatusLine(const DriverStatus& s) {

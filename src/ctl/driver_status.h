@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/share_block.h"
@@ -25,6 +26,9 @@ struct DriverStatus {
     // From the driver's status file, when it has one: where it reads its settings.
     std::vector<std::string> settingsFolders;
     std::string workingFolder;
+    // Every other fact of the status file, in its order, whether this tool knows it or not:
+    // calibration, last-run, pointer, screen and the like.
+    std::vector<std::pair<std::string, std::string>> facts;
 };
 
 // Each field read whole, as the driver writes them.

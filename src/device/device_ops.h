@@ -11,7 +11,8 @@ void Hold();
 // Starts the sensor's position output; the caller decides how long to let it run.
 void Run();
 // Asks the sensor's type; 1 (and Type, Ver set in the shared block) when the reply is sound.
-int CheckMiraType();
+// `answered`, when given, tells whether any reply came at all (a silent sensor) or not.
+int CheckMiraType(bool* answered = nullptr);
 // Reads the 64-byte E4 block; returns 1 (a silent sensor ends the process).
 int DownE4(uint8_t block[64]);
 // Writes the checksum into bytes 62 and 63 and sends the block; returns 1.

@@ -8,7 +8,7 @@
 
 namespace padlink {
 
-int CheckMiraType() {
+int CheckMiraType(bool* answered) {
     Platform& plat = Plat();
     plat.DebugOut("CheckMiraType");
     Hold();
@@ -16,6 +16,7 @@ int CheckMiraType() {
     QueueCommand(&fw::CmdType, 1);
     plat.SleepMs(200);
     if (channel.Buff_Count.load() < 4) return 0;
+    if (answered != nullptr) *answered = true;
 
     uint8_t reply[4];
     WaitReply(4, reply);

@@ -37,7 +37,8 @@ struct NativeOptions {
     std::string simulateScript;        // pen script of the in-process simulated sensor
     InProcessSensorFactory simulated;  // makes that sensor ("sim")
     std::string pointer = "auto";
-    std::string output;  // the monitor the sensor's screen is on; empty: the primary one
+    std::string output;    // the monitor the sensor's screen is on; empty: the primary one
+    bool verbose = false;  // debug lines on standard error too, not only in the trace
 };
 
 // Implemented once per operating system, beside that system's backend. Null when the options

@@ -34,6 +34,14 @@ struct HidHandle;
 
 enum class HidAccess { Write, Read };
 
+// Why no sensor could be had: what HidEnumerate and HidOpen met when they listed no device or
+// opened none.
+enum class HidFailure {
+    NoDevice,       // no device with the ids looked for
+    NoAccess,       // the device is there, but this user may not open it
+    CannotConnect,  // the sensor's connection cannot be made (refused, unknown host)
+};
+
 enum class HidReadResult {
     Report,   // exactly 9 bytes were read
     Timeout,  // nothing within the time-out; the read was cancelled and has completed
@@ -120,6 +128,9 @@ class Platform {
     virtual HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) = 0;
     virtual bool HidWrite(HidHandle* handle, const uint8_t report[9]) = 0;  // all 9 bytes written
     virtual void HidClose(HidHandle* handle) = 0;
+    // Why the last HidEnumerate listed no device or the last HidOpen failed. A backend that
+    // knows more than the core can say (the device node, the address) tells it itself.
+    virtual HidFailure LastHidFailure() { return HidFailure::NoDevice; }
 
     // The user-interface thread: the send timer and the loop that delivers its events.
     virtual void StartSendTimer(uint32_t periodMs) = 0;

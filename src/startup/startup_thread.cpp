@@ -1,6 +1,7 @@
 // The start-up sequence, step by step, on its own thread.
 #include "startup/startup_thread.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "calibration/sense_window_upload.h"
@@ -17,9 +18,11 @@
 #include "device/device_ops.h"
 #include "device/switch_to_running.h"
 #include "feedback/tones.h"
+#include "platform/exit_codes.h"
 #include "platform/platform.h"
 #include "settings/config_txt.h"
 #include "settings/e4_config.h"
+#include "settings/hw_settings.h"
 #include "settings/product_def.h"
 
 namespace padlink {
@@ -32,16 +35,54 @@ void PublishE4(const uint8_t block[64]) {
     for (int i = 0; i < 5; ++i) ShareStore(lpShare->EncBytes[i], block[1 + i]);
 }
 
+// Why the type could not be had: no reply at all is a silent sensor, a reply that is not a
+// type is a sensor of a type the driver does not know.
+int SayNotIdentified(bool answered) {
+    if (!answered) {
+        Plat().Tell(Notice::Error,
+                    "the sensor does not answer; unplug it and plug it in again, then start the "
+                    "driver again");
+        return exit_code::kSilentSensor;
+    }
+    Plat().Tell(Notice::Error,
+                "the sensor's type is unknown: it answered the type query with no type the "
+                "driver knows, so it is not driven");
+    return exit_code::kUnknownType;
+}
+
 // The sensor must be identified; a second failed type query ends the driver. The block then says
 // that no sensor is connected, while DriverState 2 tells where start-up stopped.
 void IdentifySensor() {
-    if (CheckMiraType() == 0 && CheckMiraType() == 0) {
+    bool answered = false;
+    if (CheckMiraType(&answered) == 0 && CheckMiraType(&answered) == 0) {
         ShareStore(lpShare->LinkState, -1);
         ShareStore(lpShare->DeviceCode, 0);
         Plat().DebugOut("GlidexHID Exit");
+        int code = SayNotIdentified(answered);
         FlushSend();
-        Plat().ExitProcess(0);
+        Plat().ExitProcess(code);
     }
+}
+
+// The sensor's ids as the person and padlinkctl see them, e.g. "vid 0x1209 pid 0x0001".
+std::string SensorIds() {
+    char ids[32];
+    std::snprintf(ids, sizeof ids, "vid 0x%04x pid 0x%04x",
+                  static_cast<unsigned>(hw.vendorID & 0xFFFF),
+                  static_cast<unsigned>(hw.productID & 0xFFFF));
+    return ids;
+}
+
+// Once the sensor is identified and configured: which sensor the driver drives.
+void SayStarted() {
+    const std::string ids = SensorIds();
+    Plat().PublishFact("sensor", ids);
+    char text[160];
+    std::snprintf(text, sizeof text, "started: sensor %s, %s family, type 0x%02x, version %d",
+                  ids.c_str(), IsMiraFamily() ? "Mira" : "Zeto",
+                  static_cast<unsigned>(ShareLoad(lpShare->Type) & 0xFF),
+                  static_cast<int>(ShareLoad(lpShare->Ver)));
+    Plat().Tell(Notice::Info, text);
 }
 
 void ApplyE4ConfigFile(uint8_t block[64]) {
@@ -84,6 +125,7 @@ void InstallStoredCalibration() {
     const RecordGrid installed = InstalledGrid(record);
     LayOutReferenceGrid(installed.columns, installed.rows, installed.sideSpace);
     if (accepted == 1) {
+        Plat().PublishFact("calibration", "valid");
         ToneOrWait(800, 200);
         BuildMaps();
         BuildSenseBounds();
@@ -97,6 +139,9 @@ void InstallStoredCalibration() {
             "the program...\n";
         Plat().DebugOut(text);
         Plat().StdOut(text);
+        Plat().PublishFact("calibration", "blank");
+        Plat().Tell(Notice::Warning,
+                    "the sensor holds no usable calibration: run `padlinkctl calibrate`");
         ToneOrWait(300, 500);
     }
 }
@@ -119,6 +164,7 @@ uint32_t StartupThread(void* /*unused*/) {
     ToneOrWait(800, 200);
     if (!IsMiraFamily()) ConfigureZeto(block);
     ShareStore(lpShare->DriverState, Configured);
+    SayStarted();
 
     if (sys.StandAlone == 1) ReadConfigTxt();
     if (ShareLoad(lpShare->CalibF) != 0) {

@@ -114,5 +114,19 @@ TEST(CommandLineTest, HelpAndVersion) {
     EXPECT_TRUE(Parse({"--version"}).line.version);
 }
 
+TEST(CommandLineTest, VerboseInBothFormsAndOffByDefault) {
+    EXPECT_FALSE(Parse({}).line.verbose);
+    EXPECT_TRUE(Parse({"-v"}).line.verbose);
+    EXPECT_TRUE(Parse({"--verbose", "--pointer", "none"}).line.verbose);
+}
+
+// Scripts and the service manager read the codes from the help as well as from the README.
+TEST(CommandLineTest, HelpListsEveryExitCode) {
+    const std::string help = UsageText();
+    for (const char* code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  ", "\n  5  ",
+                             "\n  6  ", "\n  7  ", "\n  8  ", "\n  9  "})
+        EXPECT_NE(help.find(code), std::string::npos) << code;
+}
+
 }  // namespace
 }  // namespace padlink::test

@@ -15,6 +15,7 @@
 #include "core/system_state.h"
 #include "device/command_channel.h"
 #include "hid/sensor_link.h"
+#include "platform/exit_codes.h"
 #include "sim/firmware.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
@@ -205,26 +206,56 @@ TEST_F(DialogTest, ChannelOwnedAtConnectionEndsTheDriverBeforeTheSensorIsOpened)
     plat().PreCreateSection(kShareBlockName, kShareBlockSize);
     plat().AddHidDevice({"sensor", 0x1A2B, 0x3C4D}, &quiet_);
     ASSERT_TRUE(TryClaimChannel());
-    EXPECT_EXIT(dialog_.OnInitDialog(), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(dialog_.OnInitDialog(), ::testing::ExitedWithCode(exit_code::kFailed),
                 "LinkState=-1 DeviceCode=0 timer=0 .*\n"
                 "200 sleep 200\n"
                 "400 debug Command channel in use!\n"
                 "400 tone 300 300 on\n"
                 "700 debug GlidexHID Exit\n"
-                "700 exit 0\n"
+                "700 exit 1\n"
                 "DriverState=-1 ");
 }
 
-TEST_F(DialogTest, NoSensorEndsTheDriverWithTheLowToneAtStateMinusOne) {
+// Why no sensor was had decides the exit code. The driver names the ids it looked for and
+// their file; what only the platform knows (a device node, an address) the platform says.
+struct NoSensorCase {
+    const char* name;
+    HidFailure failure;
+    int code;
+    const char* notices;  // the person's lines after the report, as a pattern
+};
+
+void PrintTo(const NoSensorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class NoSensorTest : public DialogTest, public ::testing::WithParamInterface<NoSensorCase> {};
+
+TEST_P(NoSensorTest, EndsTheDriverWithTheLowToneAtStateMinusOneAndItsCode) {
+    const NoSensorCase& c = GetParam();
     plat().PreCreateSection(kShareBlockName, kShareBlockSize);
-    EXPECT_EXIT(dialog_.OnInitDialog(), ::testing::ExitedWithCode(0),
+    plat().SetHidFailure(c.failure);
+    const std::string code = std::to_string(c.code);
+    EXPECT_EXIT(dialog_.OnInitDialog(), ::testing::ExitedWithCode(c.code),
                 "LinkState=-1 DeviceCode=0 timer=0 .*\n"
                 "400 debug vendorID=1a2b, productID=3c4d\n"
                 "400 tone 300 300 on\n"
                 "700 debug GlidexHID Exit\n"
-                "700 exit 0\n"
-                "DriverState=-1 ");
+                "700 exit " +
+                    code + "\nDriverState=-1 [^\n]* code=" + code + "\n" + c.notices + "$");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, NoSensorTest,
+    ::testing::Values(
+        NoSensorCase{
+            "NoDevice", HidFailure::NoDevice, exit_code::kNoSensor,
+            "notice error: no sensor with vendor id 0x1a2b and product id 0x3c4d is "
+            "plugged in \\(the ids of /[^\n]*/HW\\.txt\\); plug the sensor in, or give its "
+            "ids as vendorID and productID there\n"},
+        NoSensorCase{"NoAccess", HidFailure::NoAccess, exit_code::kNoAccess, ""},
+        NoSensorCase{"CannotConnect", HidFailure::CannotConnect, exit_code::kCannotConnect, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct EndCase {
     const char* name;
@@ -288,7 +319,10 @@ TEST_P(RemovalTest, SilentSensorIsTakenToBeGone) {
     if (threads != nullptr) threads->runInline = true;
     if (c.writesFail) wire_->FailWrites();
     // Without a debug line and without stopping the timer; the flush goes out on the way.
-    EXPECT_EXIT(dialog_.OnDeviceChange(0x8004), ::testing::ExitedWithCode(0), c.expected);
+    // A sensor pulled out is no failure: the person reads why the driver ended, the code is 0.
+    EXPECT_EXIT(
+        dialog_.OnDeviceChange(0x8004), ::testing::ExitedWithCode(0),
+        std::string(c.expected) + "\nnotice info: the sensor was unplugged; the driver ends\n$");
 }
 
 INSTANTIATE_TEST_SUITE_P(

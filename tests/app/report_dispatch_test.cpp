@@ -195,7 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DispatchTest, FailedReadEndsTheDriverThroughCancel) {
     ShareStore(share().LinkState, 1);
     EXPECT_EXIT(dialog_.OnSensorReport(nullptr), ::testing::ExitedWithCode(0),
-                "tone 300 300 on\n.*debug GlidexHID Exit\n.*exit 0\nDriverState=-1 ");
+                "tone 300 300 on\n.*debug GlidexHID Exit\n.*exit 0\nDriverState=-1 .*code=0\n"
+                "notice info: the sensor was unplugged or its connection closed; the driver "
+                "ends\n$");
 }
 
 }  // namespace

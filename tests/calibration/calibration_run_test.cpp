@@ -212,6 +212,62 @@ TEST_F(CalibrationRunTest, ARefusedRecordStillEndsInRunningWithTheNewTables) {
     ExpectBackToRunning();
 }
 
+// What became of the record is said to the person and published for padlinkctl, before the
+// driver runs again: whoever waits for the run's end reads this run's outcome, not the last one.
+struct OutcomeCase {
+    const char* name;
+    unsigned garble;
+    const char* lastRun;      // the fact "last-run"
+    const char* calibration;  // the fact "calibration"
+    const char* notice;       // the person's line about the record
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunOutcomeTest : public CalibrationRunTest,
+                       public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(RunOutcomeTest, IsSaidAndPublishedBeforeTheDriverRunsAgain) {
+    const OutcomeCase& c = GetParam();
+    RunSetup setup;
+    setup.garble = c.garble;
+    Connect(setup);
+    // The fact as it is at the first moment the block shows Running again after the run began.
+    std::string atRunning;
+    bool calibrating = false;
+    bool seenRunning = false;
+    plat().AddTimeHook([&](uint64_t) {
+        const int32_t state = ShareLoad(share().DriverState);
+        calibrating = calibrating || state == Calibrating;
+        if (!calibrating || seenRunning || state != Running) return;
+        seenRunning = true;
+        atRunning = plat().Fact("last-run");
+    });
+    RequestAndRun();
+    plat().Advance(20);  // the run's last command on its way
+
+    EXPECT_TRUE(seenRunning);
+    EXPECT_EQ(atRunning, c.lastRun);
+    EXPECT_EQ(plat().Fact("last-run"), c.lastRun);
+    EXPECT_EQ(plat().Fact("calibration"), c.calibration);
+    EXPECT_EQ(plat().Notices(),
+              (std::vector<std::string>{"info: calibration started: touch each target with the pen",
+                                        c.notice}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RunOutcomeTest,
+    ::testing::Values(OutcomeCase{"Stored", 0, "stored", "valid",
+                                  "info: calibration stored in the sensor"},
+                      OutcomeCase{"Refused", sim::kGarbleStore, "refused", "refused",
+                                  "warning: the sensor refused to store the new calibration: it "
+                                  "is used until the driver starts again, then the sensor's old "
+                                  "one is back; run `padlinkctl calibrate` again, and if the "
+                                  "sensor keeps refusing, unplug it and plug it in again"}),
+    CaseName<OutcomeCase>);
+
 // The companion writes the block whenever it likes. The run reads the grid and the margin once,
 // when it starts, and keeps to them: what it shows, captures and stores is one grid.
 TEST_F(CalibrationRunTest, AGridWrittenRightAfterTheLimitDoesNotWidenTheRun) {

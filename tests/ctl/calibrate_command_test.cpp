@@ -1,6 +1,7 @@
 // padlinkctl calibrate: the request it writes, the values it refuses and the run it follows.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "ctl/ctl_commands.h"
 #include "ctl_fixture.h"
+#include "platform/linux/status_file.h"
 
 namespace padlink::test {
 namespace {
@@ -146,6 +148,60 @@ TEST_F(CalibrateTest, WaitFollowsTheRunToRunning) {
                          "calibrating: touch each target with the pen (driver state Calibrating)\n"
                          "calibration done, the driver is running (driver state Running)\n");
 }
+
+// The driver publishes the record's outcome before it runs again: the wait reads this run's
+// outcome, whatever the last run left in the file.
+struct OutcomeCase {
+    const char* name;
+    const char* before;  // "last-run" of an earlier run; empty: none
+    const char* now;     // "last-run" that this run publishes
+    int code;
+    const char* err;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CalibrateOutcomeTest : public CalibrateTest,
+                             public ::testing::WithParamInterface<OutcomeCase> {
+  protected:
+    void PublishLastRun(const std::string& value) {
+        PublishedStatus status;
+        status.pid = getpid();
+        status.SetFact("last-run", value);
+        ASSERT_TRUE(WriteStatusFile(ctx_.statusFilePath, status));
+    }
+};
+
+TEST_P(CalibrateOutcomeTest, WaitEndsWithTheOutcomeOfThisRun) {
+    const OutcomeCase& c = GetParam();
+    PublishLastRun(c.before);
+    std::thread driver([this, &c] {
+        while (ShareLoad(Block().CalibF) == 0) std::this_thread::sleep_for(milliseconds(5));
+        std::this_thread::sleep_for(milliseconds(150));  // the next report comes
+        ShareStore(Block().DriverState, Calibrating);
+        ShareStore(Block().CalibF, 0);
+        std::this_thread::sleep_for(milliseconds(250));
+        PublishLastRun(c.now);
+        ShareStore(Block().DriverState, Running);
+    });
+    int code = CalibrateCommand(Ctx(), {"--grid", "4x3", "--wait"});
+    driver.join();
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(Err(), c.err);
+    EXPECT_EQ(Out().find("calibration done") != std::string::npos, c.code == kExitOk) << Out();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CalibrateOutcomeTest,
+    ::testing::Values(
+        OutcomeCase{"Stored", "", "stored", kExitOk, ""},
+        OutcomeCase{"StoredAfterARefusal", "refused", "stored", kExitOk, ""},
+        OutcomeCase{"Refused", "stored", "refused", kExitNotRunning,
+                    "padlinkctl calibrate: the sensor refused to store the new calibration; the "
+                    "driver uses it until it starts again. Calibrate again\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CalibrateTest, WaitFailsWhenTheDriverStopsInstead) {
     std::thread driver = PlayRun(Stopped);

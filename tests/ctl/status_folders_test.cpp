@@ -1,4 +1,5 @@
-// padlinkctl status shows where the running driver reads its settings, from its status file.
+// padlinkctl status shows where the running driver reads its settings, and every fact it
+// publishes, from its status file.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,37 @@ TEST_F(StatusFoldersTest, ShowsTheFoldersOfTheRunningDriver) {
     EXPECT_EQ(StatusCommand(Ctx(), {"--json"}), kExitOk);
     EXPECT_NE(Out().find(", \"settings\": [\"/home/me/.config/padlink\", \"/etc/padlink\"], "
                          "\"workingFolder\": \"/home/me/.config/pad\\\"link\"}\n"),
+              std::string::npos)
+        << Out();
+}
+
+// Facts come in the file's order, also those that this padlinkctl has no name for.
+TEST_F(StatusFoldersTest, ShowsEveryFactOfTheRunningDriverKnownOrNot) {
+    Block().DriverState = Running;
+    PublishedStatus status;
+    status.pid = getpid();
+    status.settingsFolders = {"/etc/padlink"};
+    status.workingFolder = "/home/me";
+    status.SetFact("calibration", "refused");
+    status.SetFact("last-run", "refused");
+    status.SetFact("screen", "1920x1080");
+    status.SetFact("a-fact-of-tomorrow", "with \"quotes\" and spaces");
+    ASSERT_TRUE(WriteStatusFile(ctx_.statusFilePath, status));
+
+    EXPECT_EQ(StatusCommand(Ctx(), {}), kExitOk);
+    EXPECT_NE(Out().find("working  /home/me\n"
+                         "facts    calibration: refused\n"
+                         "         last-run: refused\n"
+                         "         screen: 1920x1080\n"
+                         "         a-fact-of-tomorrow: with \"quotes\" and spaces\n"),
+              std::string::npos)
+        << Out();
+
+    out_.str("");
+    EXPECT_EQ(StatusCommand(Ctx(), {"--json"}), kExitOk);
+    EXPECT_NE(Out().find(", \"facts\": {\"calibration\": \"refused\", \"last-run\": \"refused\", "
+                         "\"screen\": \"1920x1080\", \"a-fact-of-tomorrow\": \"with \\\"quotes\\\" "
+                         "and spaces\"}}\n"),
               std::string::npos)
         << Out();
 }

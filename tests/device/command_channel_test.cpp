@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/share_block.h"
+#include "platform/exit_codes.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
 #include "support/text_in_order.h"
@@ -110,10 +111,11 @@ TEST_F(CommandChannelTest, SilentSensorEndsTheProcessAfter32PollsWithTheFlush) {
             uint8_t buf[4];
             WaitReply(4, buf);
         },
-        ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(exit_code::kSilentSensor),
         TextInOrder(std::vector<std::string>{
             "2464 debug Data reading error -- exit! \n",
-            "exit 0\nDriverState=-1 hid-out=", " flush-bytes=600 polls=32 code=0"}));
+            "exit 6\nDriverState=-1 hid-out=", " flush-bytes=600 polls=32 code=6\n",
+            "notice error: the sensor stopped answering; unplug it and plug it in again"}));
 }
 
 TEST_F(CommandChannelTest, FlushSendsSixHundredBytesInTwoHundredReports) {

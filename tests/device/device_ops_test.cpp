@@ -14,6 +14,7 @@
 #include "calibration/tables/sense_bounds.h"
 #include "core/share_block.h"
 #include "device/command_channel.h"
+#include "platform/exit_codes.h"
 #include "sim/firmware.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
@@ -342,10 +343,10 @@ TEST_F(DeviceOpsTest, SilentSensorDuringAnE4ReadEndsTheProcess) {
             uint8_t block[64];
             DownE4(block);
         },
-        ::testing::ExitedWithCode(0),
+        ::testing::ExitedWithCode(exit_code::kSilentSensor),
         TextInOrder(std::vector<std::string>{
             "debug Data reading error -- exit! \n",
-            "\nDriverState=-1 hid-out=", " flush-bytes=600 polls=32 code=0"}));
+            "\nDriverState=-1 hid-out=", " flush-bytes=600 polls=32 code=6\n"}));
 }
 
 }  // namespace

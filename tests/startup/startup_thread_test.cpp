@@ -17,6 +17,7 @@
 #include "core/system_state.h"
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
+#include "platform/exit_codes.h"
 #include "settings/hw_settings.h"
 #include "sim/firmware.h"
 #include "support/driver_fixture.h"
@@ -160,6 +161,15 @@ TEST_P(StoredRecordStartTest, InstallsTheRecordAndRuns) {
     sim::CalRecordBytes record = RecordForCamera();
     EXPECT_DOUBLE_EQ(activeCal.UlB[0], (record[3] + 256 * record[4]) / 65.0);
     EXPECT_DOUBLE_EQ(activeCal.VlB[11], (record[3 + 24 + 22] + 256 * record[3 + 24 + 23]) / 65.0);
+    // The person hears which sensor runs; padlinkctl reads its ids and a valid calibration.
+    const std::string family = (c.type & 0xF0) < 0x30 ? "Mira" : "Zeto";
+    char type[8];
+    std::snprintf(type, sizeof type, "0x%02x", c.type);
+    EXPECT_EQ(plat().Notices(),
+              (std::vector<std::string>{"info: started: sensor vid 0x1a2b pid 0x3c4d, " + family +
+                                        " family, type " + type + ", version 2"}));
+    EXPECT_EQ(plat().Fact("sensor"), "vid 0x1a2b pid 0x3c4d");
+    EXPECT_EQ(plat().Fact("calibration"), "valid");
 }
 
 const std::vector<std::string> kNormalStart = {
@@ -204,6 +214,11 @@ TEST_F(StartupTest, BlankSensorIsToldToBeCalibratedAndStillRuns) {
     EXPECT_EQ(share().refNy, 3);
     EXPECT_EQ(share().sideSpace, 5);
     EXPECT_EQ(sys.SystemRunning.load(), 1);
+    EXPECT_EQ(plat().Notices(),
+              (std::vector<std::string>{
+                  "info: started: sensor vid 0x1a2b pid 0x3c4d, Zeto family, type 0x41, version 2",
+                  "warning: the sensor holds no usable calibration: run `padlinkctl calibrate`"}));
+    EXPECT_EQ(plat().Fact("calibration"), "blank");
 }
 
 struct TrimCase {
@@ -398,6 +413,8 @@ struct UnknownCase {
     const char* name;
     unsigned garble;
     bool silent;
+    int code;            // the driver's exit code
+    const char* notice;  // the person's line
 };
 
 void PrintTo(const UnknownCase& c, std::ostream* os) {
@@ -430,15 +447,21 @@ TEST_P(UnknownTypeTest, EndsTheDriverAtStateTwoWithTheFlush) {
     ShareStore(share().DeviceCode, 0x5A);
     exitPlatform_ = &plat();
     plat().SetExitHandler(ReportTimeOutAndExit);
-    EXPECT_EXIT(StartupThread(nullptr), ::testing::ExitedWithCode(0),
-                "reply-time-out=0 LinkState=-1 DeviceCode=0\n.* debug GlidexHID Exit\n.* exit 0\n"
-                "DriverState=2 hid-out=[0-9]+ flush-bytes=600 polls=[0-9]+ code=0");
+    EXPECT_EXIT(StartupThread(nullptr), ::testing::ExitedWithCode(c.code),
+                "reply-time-out=0 LinkState=-1 DeviceCode=0\n.* debug GlidexHID Exit\n.* exit " +
+                    std::to_string(c.code) +
+                    "\n"
+                    "DriverState=2 hid-out=[0-9]+ flush-bytes=600 polls=[0-9]+ code=" +
+                    std::to_string(c.code) + "\nnotice error: " + c.notice + "\n$");
 }
 
-INSTANTIATE_TEST_SUITE_P(Type, UnknownTypeTest,
-                         ::testing::Values(UnknownCase{"WrongComplement", sim::kGarbleType, false},
-                                           UnknownCase{"NoAnswer", 0, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Type, UnknownTypeTest,
+    ::testing::Values(UnknownCase{"WrongComplement", sim::kGarbleType, false,
+                                  exit_code::kUnknownType, "the sensor's type is unknown: .*"},
+                      UnknownCase{"NoAnswer", 0, true, exit_code::kSilentSensor,
+                                  "the sensor does not answer; .*"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace padlink::test

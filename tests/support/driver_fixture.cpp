@@ -61,6 +61,8 @@ void DriverTest::ReportAndExit(int code) {
     std::fprintf(stderr, "DriverState=%d hid-out=%d flush-bytes=%d polls=%d code=%d\n",
                  lpShare != nullptr ? ShareLoad(lpShare->DriverState) : 0, hidOut, flushBytes,
                  polls, code);
+    for (const std::string& notice : gExitPlat->Notices())
+        std::fprintf(stderr, "notice %s\n", notice.c_str());
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -24,8 +24,9 @@ class DriverTest : public RecordingTest {
     // Events between (not including) the first event equal to `from` and the end.
     std::vector<std::string> EventsAfter(const std::string& from);
     // Prints the recorded lines, then "DriverState=.. hid-out=.. flush-bytes=.. polls=.. code=.."
-    // (reports written, 0x6F command bytes among them, 77 ms reply polls) to standard error and
-    // ends the process: the exit handler of death tests.
+    // (reports written, 0x6F command bytes among them, 77 ms reply polls), then the person's
+    // lines as "notice error: ..." to standard error and ends the process: the exit handler of
+    // death tests.
     static void ReportAndExit(int code);
 
     CPadlinkDlg dialog_;

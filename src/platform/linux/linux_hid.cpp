@@ -51,8 +51,11 @@ std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate(uint16_t vendorId, uint16
     return Transport(*this).Enumerate(vendorId, productId);
 }
 
+// The sensor's place (its device node, its address) is published once it is opened.
 HidHandle* LinuxPlatform::HidOpen(const std::string& path, HidAccess access) {
-    return reinterpret_cast<HidHandle*>(Transport(*this).Open(path, access).release());
+    HidLink* opened = Transport(*this).Open(path, access).release();
+    if (opened != nullptr) PublishFact("sensor-path", path);
+    return reinterpret_cast<HidHandle*>(opened);
 }
 
 HidReadResult LinuxPlatform::HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) {
@@ -65,6 +68,10 @@ bool LinuxPlatform::HidWrite(HidHandle* handle, const uint8_t report[9]) {
 
 void LinuxPlatform::HidClose(HidHandle* handle) {
     delete Link(handle);
+}
+
+HidFailure LinuxPlatform::LastHidFailure() {
+    return Transport(*this).LastFailure();
 }
 
 }  // namespace padlink

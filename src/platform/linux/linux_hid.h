@@ -28,6 +28,9 @@ class HidTransport {
     virtual std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId, uint16_t productId) = 0;
     // Null when the device cannot be opened.
     virtual std::unique_ptr<HidLink> Open(const std::string& path, HidAccess access) = 0;
+    // Why the last Enumerate listed nothing or the last Open failed. A transport that knows
+    // what the person can do about it (the device node, the address) tells them itself.
+    virtual HidFailure LastFailure() { return HidFailure::NoDevice; }
 };
 
 std::unique_ptr<HidTransport> MakeHidapiTransport();

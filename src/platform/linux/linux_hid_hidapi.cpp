@@ -1,14 +1,32 @@
 // The sensor on hidraw through hidapi: enumeration by vendor and product id, 100 ms reads.
 #include <hidapi.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "platform/linux/linux_hid.h"
 
 namespace padlink::linuxhid {
 
 namespace {
+
+#ifndef PADLINK_UDEV_RULE
+#define PADLINK_UDEV_RULE "70-padlink.rules"
+#endif
+
+// A device node that exists but may not be opened: the person needs the rule that grants it.
+void TellNoAccess(const std::string& node) {
+    std::string text = "the sensor " + node +
+                       " may not be opened by this user: permission denied. The udev rule " +
+                       PADLINK_UDEV_RULE +
+                       " grants it to the user at the seat; install it, run `sudo udevadm "
+                       "control --reload && sudo udevadm trigger` and plug the sensor in again";
+    Plat().Tell(Notice::Error, text.c_str());
+}
 
 class HidapiLink : public HidLink {
   public:
@@ -50,6 +68,7 @@ class HidapiTransport : public HidTransport {
     }
 
     std::vector<HidDeviceInfo> Enumerate(uint16_t vendorId, uint16_t productId) override {
+        lastFailure_ = HidFailure::NoDevice;
         std::vector<HidDeviceInfo> out;
         hid_device_info* list = hid_enumerate(vendorId, productId);
         for (hid_device_info* info = list; info != nullptr; info = info->next) {
@@ -62,9 +81,24 @@ class HidapiTransport : public HidTransport {
 
     std::unique_ptr<HidLink> Open(const std::string& path, HidAccess) override {
         hid_device* device = hid_open_path(path.c_str());
-        if (device == nullptr) return nullptr;
+        if (device == nullptr) {
+            SayWhyNotOpened(path);
+            return nullptr;
+        }
         return std::make_unique<HidapiLink>(device);
     }
+
+    HidFailure LastFailure() override { return lastFailure_; }
+
+  private:
+    // hidapi keeps no errno for a failed open: the node's permissions tell it.
+    void SayWhyNotOpened(const std::string& node) {
+        bool denied = access(node.c_str(), R_OK | W_OK) != 0 && errno == EACCES;
+        lastFailure_ = denied ? HidFailure::NoAccess : HidFailure::NoDevice;
+        if (denied) TellNoAccess(node);
+    }
+
+    std::atomic<HidFailure> lastFailure_{HidFailure::NoDevice};
 };
 
 }  // namespace

@@ -80,10 +80,14 @@ class TcpLink : public HidLink {
     std::shared_ptr<Connection> connection_;
 };
 
-// Connects to HOST:PORT; -1 when the connection is refused or cannot be made.
-int Connect(const std::string& address) {
+// Connects to HOST:PORT; -1 with `why` set for a person to read when the host is unknown or
+// the connection is refused or cannot be made.
+int Connect(const std::string& address, std::string* why) {
     size_t colon = address.rfind(':');
-    if (colon == std::string::npos) return -1;
+    if (colon == std::string::npos) {
+        *why = "the sensor's address " + address + " has no port";
+        return -1;
+    }
     std::string host = address.substr(0, colon);
     std::string port = address.substr(colon + 1);
     if (host.size() > 1 && host.front() == '[' && host.back() == ']')
@@ -92,17 +96,30 @@ int Connect(const std::string& address) {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) return -1;
+    int resolved = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+    if (resolved != 0) {
+        *why = "the sensor's host '" + host + "' cannot be resolved: " + gai_strerror(resolved);
+        return -1;
+    }
     int fd = -1;
+    int error = 0;
     for (addrinfo* ai = found; ai != nullptr && fd < 0; ai = ai->ai_next) {
         fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
         if (connect(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
+            error = errno;
             close(fd);
             fd = -1;
         }
     }
     freeaddrinfo(found);
+    if (fd < 0) {
+        *why = "the sensor at " + address + " cannot be reached: " + std::strerror(error) +
+               "; is its server (such as padlink-sim) running there?";
+    }
     if (fd >= 0) {
         int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -130,6 +147,9 @@ class TcpTransport : public HidTransport {
         return std::make_unique<TcpLink>(std::move(connection));
     }
 
+    // A connection that cannot be made is the only way this sensor is not there.
+    HidFailure LastFailure() override { return HidFailure::CannotConnect; }
+
   private:
     // The connection that the opens share: the one still held by an open link, else a new one.
     // Caller holds mutex_.
@@ -137,8 +157,12 @@ class TcpTransport : public HidTransport {
         std::shared_ptr<Connection> connection = shared_.lock();
         if (connection == nullptr && pending_ != nullptr) connection = pending_;
         if (connection == nullptr) {
-            int fd = Connect(address_);
-            if (fd < 0) return nullptr;
+            std::string why;
+            int fd = Connect(address_, &why);
+            if (fd < 0) {
+                Plat().Tell(Notice::Error, why.c_str());
+                return nullptr;
+            }
             connection = std::make_shared<Connection>(fd);
         }
         // Kept until an open takes it, so that a listing and the opens share one connection.

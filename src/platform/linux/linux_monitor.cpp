@@ -45,7 +45,7 @@ void LinuxPlatform::OnMonitorEvents() {
     SayMonitorNotes(notes);
 }
 
-bool LinuxPlatform::MonitorForMaths(int* width, int* height) {
+bool LinuxPlatform::MonitorForMaths(int* width, int* height, std::string* name) {
     if (!OpenMonitors()) return false;
     std::vector<MonitorNote> notes;
     MonitorLayout layout = gMonitors.Refresh(true, true, &notes);
@@ -53,6 +53,7 @@ bool LinuxPlatform::MonitorForMaths(int* width, int* height) {
     if (!layout.placement.known) return false;
     *width = layout.placement.monitor.width;
     *height = layout.placement.monitor.height;
+    *name = layout.name;
     return true;
 }
 

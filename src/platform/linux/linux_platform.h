@@ -20,7 +20,9 @@ struct LinuxOptions {
     // "none", so that constructing a backend never creates a virtual pointer by itself.
     std::string pointer = "none";
     bool debugToStderr = true;  // debug output lines also go to standard error
-    int calWindowMs = 3000;     // longest wait for the calibration window to answer
+    // Standard error is the journal's stream: every line carries its priority, debug lines 7.
+    bool journal = false;
+    int calWindowMs = 3000;  // longest wait for the calibration window to answer
     // The RandR monitor (or output) that the sensor's screen is on; empty: the primary one.
     std::string output;
     // Where the install puts the driver and its system-wide settings; empty: as built. A driver
@@ -64,6 +66,7 @@ class LinuxPlatform : public Platform {
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
     bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
     void HidClose(HidHandle* handle) override;
+    HidFailure LastHidFailure() override;
     void StartSendTimer(uint32_t periodMs) override;
     void StopSendTimer() override;
     void RunUiLoop(const UiHandlers& handlers) override;
@@ -73,14 +76,18 @@ class LinuxPlatform : public Platform {
 
     // The settings folders in the order they are searched.
     std::vector<std::string> SettingsSearchOrder();
-    // A plain line for the person running the driver (standard error), beside the debug lines.
+    // A plain line for the person running the driver, for information: Tell at Notice::Info.
     virtual void Inform(const char* text);
+
+    // How pointer input reaches the desktop.
+    enum class PointerKind { None, Uinput, Xtest };
 
   private:
     // The pointer of `options_.pointer`, made ready at construction so that the desktop has
     // taken up a new virtual device long before the first touch.
     void OpenPointer();
     void ClosePointer();
+    void SayPointer(PointerKind kind, const std::string& reason);
     // Takes the targets off the screen and lets go of the display.
     void CloseScreen();
     // The status file: written when this process becomes the user's driver, removed at its end.
@@ -95,11 +102,17 @@ class LinuxPlatform : public Platform {
     int MonitorEventFd();
     void OnMonitorEvents();
     // The monitor's size now, which the calibration's maths takes from here on.
-    bool MonitorForMaths(int* width, int* height);
+    // `name` is the monitor's RandR name, empty for the whole X screen.
+    bool MonitorForMaths(int* width, int* height, std::string* name);
+    // The screen used, said to the person and published whenever it is not the one said last.
+    void SayScreen(int width, int height, bool guessed, const std::string& monitor);
     void SayMonitorNotes(const std::vector<MonitorNote>& notes);
 
     LinuxOptions options_;
 };
+
+// True when standard error is the journal's stream (JOURNAL_STREAM names its device and inode).
+bool StderrIsJournal();
 
 // The POSIX shared memory name of the section `name`: "/" + name + the user's id, for example
 // "/ScwMapFile1000".

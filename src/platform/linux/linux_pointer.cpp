@@ -1,6 +1,9 @@
 // Pointer input and keep-awake on Linux: the uinput pointer or XTest, chosen at start.
 #include <atomic>
+#include <cstdlib>
+#include <string>
 
+#include "platform/exit_codes.h"
 #include "platform/linux/desktop_mapping.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/uinput_pointer.h"
@@ -11,7 +14,7 @@ namespace padlink {
 
 namespace {
 
-enum class PointerKind { None, Uinput, Xtest };
+using PointerKind = LinuxPlatform::PointerKind;
 
 std::atomic<PointerKind> gKind{PointerKind::None};
 UinputPointer gUinput;
@@ -26,7 +29,49 @@ PointerKind TryXtest() {
     return gXtest.Open() ? PointerKind::Xtest : PointerKind::None;
 }
 
+const char* KindName(PointerKind kind) {
+    switch (kind) {
+        case PointerKind::Uinput:
+            return "uinput";
+        case PointerKind::Xtest:
+            return "xtest";
+        case PointerKind::None:
+            break;
+    }
+    return "none";
+}
+
+std::string DisplayName() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0' ? std::string("DISPLAY is ") + display
+                                                  : "DISPLAY is not set";
+}
+
+// Why `auto` took what it took.
+std::string AutoReason(PointerKind kind) {
+    switch (kind) {
+        case PointerKind::Uinput:
+            return "/dev/uinput can be opened";
+        case PointerKind::Xtest:
+            return "/dev/uinput cannot be opened; XTest on the X display, " + DisplayName();
+        case PointerKind::None:
+            break;
+    }
+    return "/dev/uinput cannot be opened and no X display with XTest is reachable";
+}
+
 }  // namespace
+
+// The backend in use and why, for the person and for padlinkctl. Pointer input that was asked
+// for by name and cannot be had is said as a failure; `auto` only says what it found.
+void LinuxPlatform::SayPointer(PointerKind kind, const std::string& reason) {
+    PublishFact("pointer", KindName(kind));
+    PublishFact("pointer-reason", reason);
+    const std::string text = kind == PointerKind::None ? "no pointer input: " + reason
+                                                       : std::string("pointer input through ") +
+                                                             KindName(kind) + " (" + reason + ")";
+    Tell(kind == PointerKind::None ? Notice::Warning : Notice::Info, text.c_str());
+}
 
 void LinuxPlatform::OpenPointer() {
     const std::string& choice = options_.pointer;
@@ -51,6 +96,19 @@ void LinuxPlatform::OpenPointer() {
     }
     if (kind == PointerKind::Uinput) DebugOut("Pointer: uinput virtual pointer");
     if (kind == PointerKind::Xtest) DebugOut("Pointer: XTest on the X display");
+    if (choice == "xtest" && kind == PointerKind::None) {
+        // Asked for by name, XTest without a display would leave the pen moving nothing.
+        Tell(Notice::Error, ("--pointer xtest needs an X display with XTest, and none is "
+                             "reachable (" +
+                             DisplayName() + "); the driver ends")
+                                .c_str());
+        ExitProcess(exit_code::kNoDisplay);
+    }
+    if (choice == "auto") SayPointer(kind, AutoReason(kind));
+    if (choice == "uinput" || choice == "xtest")
+        SayPointer(kind, kind == PointerKind::None ? "/dev/uinput cannot be opened"
+                                                   : "asked for with --pointer " + choice);
+    if (choice == "none") PublishFact("pointer", "none");
     // Where the sensor's monitor lies on the desktop, before the first move needs it.
     if (kind != PointerKind::None) OpenMonitors();
     if (kind != PointerKind::Xtest) {

@@ -1,5 +1,8 @@
 // Screen size and target drawing on Linux: the sensor's monitor on the X display when one is
 // reachable, else the kernel's display driver for the size and no drawing.
+#include <mutex>
+#include <string>
+
 #include "platform/linux/drm_screen.h"
 #include "platform/linux/linux_hid.h"
 #include "platform/linux/linux_platform.h"
@@ -17,17 +20,50 @@ constexpr int kFallbackHeight = 1080;
 // first use, and again later when the display was not there yet.
 X11Display gScreenDisplay;
 X11Targets gTargets;
+// What SayScreen said last.
+std::mutex gSaidMutex;
+std::string gScreenSaid;
 
 }  // namespace
 
 // The sensor's monitor, not the whole desktop: the calibration's grid and the pointer's
 // absolute coordinates span that monitor alone.
 void LinuxPlatform::ScreenSize(int* width, int* height) {
-    if (MonitorForMaths(width, height)) return;
-    if (DrmScreenSize(width, height)) return;
-    *width = kFallbackWidth;
-    *height = kFallbackHeight;
-    DebugOut("Screen: no X display and no connected DRM screen; taking 1920 x 1080");
+    std::string monitor;
+    bool guessed = false;
+    if (!MonitorForMaths(width, height, &monitor) && !DrmScreenSize(width, height)) {
+        *width = kFallbackWidth;
+        *height = kFallbackHeight;
+        guessed = true;
+        DebugOut("Screen: no X display and no connected DRM screen; taking 1920 x 1080");
+    }
+    SayScreen(*width, *height, guessed, monitor);
+}
+
+// A size that is a guess is said as a warning: the calibration's maths and pointer input take
+// it as if it were the screen, and only the person can tell that it is not.
+void LinuxPlatform::SayScreen(int width, int height, bool guessed, const std::string& monitor) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    {
+        std::lock_guard<std::mutex> lock(gSaidMutex);
+        const std::string said = size + (guessed ? " guessed " : " ") + monitor;
+        if (said == gScreenSaid) return;
+        gScreenSaid = said;
+    }
+    PublishFact("screen", size);
+    PublishFact("screen-guessed", guessed ? "yes" : "");
+    PublishFact("monitor", monitor);
+    const std::string shown = std::to_string(width) + " x " + std::to_string(height);
+    if (guessed) {
+        Tell(Notice::Warning, ("no X display and no connected DRM screen: the screen is taken to "
+                               "be " +
+                               shown + "; start the driver in the graphical session (DISPLAY)")
+                                  .c_str());
+        return;
+    }
+    const std::string text =
+        "the screen is " + shown + (monitor.empty() ? "" : " (monitor " + monitor + ")");
+    Tell(Notice::Info, text.c_str());
 }
 
 void LinuxPlatform::DrawCircle(int x, int y, TargetColour colour) {

@@ -26,12 +26,14 @@ namespace padlink {
 namespace {
 
 // Which descriptor holds each mapped view, so that a holder can later ask whether anyone else
-// still holds the section. A process maps only a handful of sections.
+// still holds the section. The driver and padlinkctl map one or two sections; a test program
+// maps one or two per test and never lets go of them, and a view beyond this count could no
+// longer tell whether its driver is still there.
 struct MappedSection {
     void* view;
     int fd;
 };
-constexpr size_t kMaxMappedSections = 64;
+constexpr size_t kMaxMappedSections = 256;
 std::mutex gMappedMutex;
 MappedSection gMapped[kMaxMappedSections];
 size_t gMappedCount = 0;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "platform/linux/linux_platform.h"
 
@@ -121,7 +122,13 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
         if (fds[3].revents & (POLLIN | POLLHUP | POLLERR)) OnMonitorEvents();
         if (fds[1].revents & POLLIN) {
             signalfd_siginfo info{};
-            if (read(signalFd, &info, sizeof info) > 0) TakeSignal(info, handlers);
+            if (read(signalFd, &info, sizeof info) > 0) {
+                if (info.ssi_signo == SIGINT || info.ssi_signo == SIGTERM) {
+                    Tell(Notice::Info,
+                         info.ssi_signo == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM");
+                }
+                TakeSignal(info, handlers);
+            }
         }
     }
 }

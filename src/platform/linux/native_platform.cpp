@@ -27,6 +27,10 @@ std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std
     linux.simulated = options.simulated;
     linux.pointer = options.pointer;
     linux.output = options.output;
+    // Under the journal the debug lines are kept at their own priority, which the journal can
+    // filter; on a terminal they would bury the person's lines unless asked for.
+    linux.journal = StderrIsJournal();
+    linux.debugToStderr = options.verbose || linux.journal;
     linux.publishStatus = true;
     return std::make_unique<LinuxPlatform>(linux);
 }

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/exit_codes.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -19,10 +20,12 @@ int IgnoreProtocolError(Display*, XErrorEvent*) {
 // Losing the connection (the session ended, the server went away) is fatal to Xlib: its own
 // handler calls exit(1) from whichever thread made the request, and static destructors then run
 // under the driver's other threads. The driver ends as it does for its other fatal conditions
-// instead: one debug line, then the process's exit with code 0.
+// instead: one debug line and one line for the person, then the process's exit with the code
+// of a display that is not there.
 int EndOnLostDisplay(Display*) {
     Plat().DebugOut("X display lost; the driver ends");
-    Plat().ExitProcess(0);
+    Plat().Tell(Notice::Error, "the X display went away (the session ended?); the driver ends");
+    Plat().ExitProcess(exit_code::kNoDisplay);
     return 0;  // not reached: the process has ended
 }
 

@@ -66,6 +66,8 @@ class RecordingPlatform : public Platform {
     void SetCalWindow(bool present) { calWindow_ = present; }
     void SetExecutableDir(std::string dir) { exeDir_ = std::move(dir); }
     void AddHidDevice(const HidDeviceInfo& info, FakeHidDevice* device);
+    // What LastHidFailure says when no device was listed or opened (by default no device).
+    void SetHidFailure(HidFailure failure) { hidFailure_ = failure; }
     // HID handles opened and not yet closed.
     int OpenHidHandles() const { return openHandles_.load(); }
     // Makes a section exist as if another process had created it; returns its memory.
@@ -102,6 +104,7 @@ class RecordingPlatform : public Platform {
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
     bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
     void HidClose(HidHandle* handle) override;
+    HidFailure LastHidFailure() override { return hidFailure_; }
     void StartSendTimer(uint32_t periodMs) override;
     void StopSendTimer() override;
     void RunUiLoop(const UiHandlers& handlers) override { ui_ = handlers; }
@@ -135,6 +138,7 @@ class RecordingPlatform : public Platform {
     std::set<std::string> locks_;
     std::vector<std::pair<HidDeviceInfo, FakeHidDevice*>> devices_;
     std::atomic<int> openHandles_{0};
+    std::atomic<HidFailure> hidFailure_{HidFailure::NoDevice};
     UiHandlers ui_;
     void (*exitHandler_)(int) = nullptr;
 };

@@ -50,6 +50,7 @@ class TracePlatform : public Platform {
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
     bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
     void HidClose(HidHandle* handle) override { inner_.HidClose(handle); }
+    HidFailure LastHidFailure() override { return inner_.LastHidFailure(); }
     void StartSendTimer(uint32_t periodMs) override { inner_.StartSendTimer(periodMs); }
     void StopSendTimer() override { inner_.StopSendTimer(); }
     void RunUiLoop(const UiHandlers& handlers) override { inner_.RunUiLoop(handlers); }

@@ -43,6 +43,7 @@ class Win32Platform : public Platform {
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
     bool HidWrite(HidHandle* handle, const uint8_t report[9]) override;
     void HidClose(HidHandle* handle) override;
+    HidFailure LastHidFailure() override;
     void StartSendTimer(uint32_t periodMs) override;
     void StopSendTimer() override;
     void RunUiLoop(const UiHandlers& handlers) override;

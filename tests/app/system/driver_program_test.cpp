@@ -2,12 +2,14 @@
 // driver, watched through its trace, its standard output and the one shared block "ScwMapFile".
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "core/share_block.h"
+#include "platform/exit_codes.h"
 #include "sim/simulated_sensor.h"
 #include "support/child_process.h"
 #include "support/stored_calibration.h"
@@ -139,11 +142,25 @@ class DriverProgramTest : public ::testing::Test {
     // Starts padlink against the sensor at `port`, its trace, output and errors named `name`.
     std::unique_ptr<ChildProcess> StartDriver(const std::string& port,
                                               const std::string& name = "driver") {
-        return std::make_unique<ChildProcess>(
-            std::vector<std::string>{BuildDir() + "/padlink", "--sensor", "tcp:127.0.0.1:" + port,
-                                     "--pointer", "none", "--trace", Path(name + ".trace"),
-                                     "--config-dir", dir_ + "/cfg"},
-            env_, Path(name + ".out"), Path(name + ".err"), dir_);
+        return StartDriverWith({"--sensor", "tcp:127.0.0.1:" + port, "--pointer", "none"}, env_,
+                               name);
+    }
+    // Starts padlink with `args` (besides its trace and settings folder) in `env`.
+    std::unique_ptr<ChildProcess> StartDriverWith(std::vector<std::string> args,
+                                                  const std::vector<std::string>& env,
+                                                  const std::string& name = "driver") {
+        args.insert(args.begin(), BuildDir() + "/padlink");
+        args.insert(args.end(), {"--trace", Path(name + ".trace"), "--config-dir", dir_ + "/cfg"});
+        return std::make_unique<ChildProcess>(args, env, Path(name + ".out"), Path(name + ".err"),
+                                              dir_);
+    }
+    // The driver's standard error, line by line.
+    std::vector<std::string> ErrLines(const std::string& name = "driver") {
+        return SplitLines(ReadFileText(Path(name + ".err")));
+    }
+    bool ErrHas(const std::string& line, const std::string& name = "driver") {
+        std::vector<std::string> lines = ErrLines(name);
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
@@ -251,14 +268,19 @@ constexpr size_t kDriverState = offsetof(ShareBlock, DriverState);
 constexpr size_t kLinkState = offsetof(ShareBlock, LinkState);
 constexpr size_t kCalibF = offsetof(ShareBlock, CalibF);
 
-TEST_F(DriverProgramTest, NoSensorEndsAtOnceWithTheLowTone) {
+TEST_F(DriverProgramTest, RefusedTcpSensorEndsAtOnceWithTheLowToneAndItsCode) {
     StartSampler();
-    driver_ = StartDriver(UnusedPort());
-    EXPECT_EQ(WaitDriverExit(10000), 0);
+    const std::string port = UnusedPort();
+    driver_ = StartDriver(port);
+    EXPECT_EQ(WaitDriverExit(10000), exit_code::kCannotConnect);
 
     EXPECT_EQ(TraceTail(4),
               (std::vector<std::string>{"debug vendorID=1209, productID=1", "tone 300 300 off",
-                                        "debug GlidexHID Exit", "exit 0"}));
+                                        "debug GlidexHID Exit", "exit 5"}));
+    EXPECT_TRUE(ErrHas("padlink: error: the sensor at 127.0.0.1:" + port +
+                       " cannot be reached: Connection refused; is its server (such as "
+                       "padlink-sim) running there?"))
+        << ReadFileText(Path("driver.err"));
     EXPECT_FALSE(Traced("debug Connected!"));
     EXPECT_EQ(BlockField(kDriverState), -1);
     EXPECT_EQ(BlockField(kLinkState), -1);
@@ -369,7 +391,114 @@ TEST_F(DriverProgramTest, BlankSensorIsToldToBeCalibratedAndStillRuns) {
     EXPECT_EQ(TraceOf("tone"), (std::vector<std::string>{"tone 300 800 on", "tone 800 200 off",
                                                          "tone 300 500 off", "tone 1000 100 off"}));
     EXPECT_EQ(States(), (std::vector<int32_t>{1, 2, 3, 4, 9}));
+
+    // Without --verbose, on a terminal or a file, the person reads only the plain lines.
+    std::vector<std::string> lines = ErrLines();
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("padlink: ", 0), 0u) << line;
+    EXPECT_TRUE(
+        ErrHas("padlink: started: sensor vid 0x1209 pid 0x0001, Zeto family, type 0x41, "
+               "version 2"));
+    EXPECT_TRUE(ErrHas(
+        "padlink: warning: the sensor holds no usable calibration: run `padlinkctl calibrate`"));
+    EXPECT_TRUE(
+        ErrHas("padlink: warning: no X display and no connected DRM screen: the screen is "
+               "taken to be 1920 x 1080; start the driver in the graphical session "
+               "(DISPLAY)"));
+
+    driver_->Signal(SIGTERM);
+    EXPECT_EQ(WaitDriverExit(5000), exit_code::kOk);
+    EXPECT_EQ(ErrLines().back(), "padlink: stopped by SIGTERM");
 }
+
+// The failures of start-up that the person can meet, each with its code and its line. Under the
+// journal (JOURNAL_STREAM names standard error) every line carries its priority, debug lines too.
+struct FailureCase {
+    const char* name;
+    std::vector<std::string> sim;  // padlink-sim's options; empty: no simulated sensor
+    std::vector<std::string> args;
+    bool journal;
+    int code;
+    std::vector<std::string> lines;  // among the lines of standard error
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StartFailureTest : public DriverProgramTest,
+                         public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartFailureTest, EndsWithItsCodeAndSaysWhy) {
+    const FailureCase& c = GetParam();
+    std::vector<std::string> args = c.args;
+    if (!c.sim.empty()) {
+        std::string port = StartSim(c.sim);
+        ASSERT_FALSE(port.empty());
+        args.insert(args.end(), {"--sensor", "tcp:127.0.0.1:" + port});
+    }
+    std::vector<std::string> env = env_;
+    if (c.journal) {
+        // The journal's stream is standard error's file itself: its device and inode.
+        WriteFileText(Path("driver.err"), "");
+        struct stat st {};
+        ASSERT_EQ(stat(Path("driver.err").c_str(), &st), 0);
+        env.push_back("JOURNAL_STREAM=" + std::to_string(st.st_dev) + ":" +
+                      std::to_string(st.st_ino));
+    }
+    driver_ = StartDriverWith(args, env);
+    EXPECT_EQ(WaitDriverExit(20000), c.code);
+
+    std::string settings = dir_ + "/cfg/HW.txt";
+    std::vector<std::string> wanted;
+    for (std::string line : c.lines) {
+        size_t at = line.find("CFG");
+        if (at != std::string::npos) line.replace(at, 3, settings);
+        wanted.push_back(line);
+    }
+    const std::string err = ReadFileText(Path("driver.err"));
+    EXPECT_THAT(SplitLines(err), ::testing::IsSupersetOf(wanted)) << err;
+    if (!c.journal) {
+        for (const std::string& line : SplitLines(err))
+            EXPECT_EQ(line.rfind("padlink: ", 0), 0u) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StartFailureTest,
+    ::testing::Values(
+        FailureCase{"HidWithoutTheSensor",
+                    {},
+                    {"--sensor", "hid", "--pointer", "none"},
+                    false,
+                    exit_code::kNoSensor,
+                    {"padlink: error: no sensor with vendor id 0x1209 and product id 0x0001 is "
+                     "plugged in (the ids of CFG); plug the sensor in, or give its ids as "
+                     "vendorID and productID there"}},
+        FailureCase{"HidWithoutTheSensorUnderTheJournal",
+                    {},
+                    {"--sensor", "hid", "--pointer", "none"},
+                    true,
+                    exit_code::kNoSensor,
+                    {"<7>vendorID=1209, productID=1", "<6>reading HW.txt from CFG",
+                     "<3>no sensor with vendor id 0x1209 and product id 0x0001 is plugged in "
+                     "(the ids of CFG); plug the sensor in, or give its ids as vendorID and "
+                     "productID there",
+                     "<7>GlidexHID Exit"}},
+        FailureCase{"SilentSensor",
+                    {"--silent"},
+                    {"--pointer", "none"},
+                    false,
+                    exit_code::kSilentSensor,
+                    {"padlink: error: the sensor does not answer; unplug it and plug it in "
+                     "again, then start the driver again"}},
+        FailureCase{"XtestWithoutADisplay",
+                    {},
+                    {"--sensor", "hid", "--pointer", "xtest"},
+                    false,
+                    exit_code::kNoDisplay,
+                    {"padlink: error: --pointer xtest needs an X display with XTest, and none "
+                     "is reachable (DISPLAY is not set); the driver ends"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverProgramTest, UnidentifiedTypeEndsTheDriverAtStateTwo) {
     std::string port = StartSim({"--garble=type"});
@@ -377,9 +506,13 @@ TEST_F(DriverProgramTest, UnidentifiedTypeEndsTheDriverAtStateTwo) {
     StartSampler();
     driver_ = StartDriver(port);
 
-    EXPECT_EQ(WaitDriverExit(20000), 0);
-    EXPECT_EQ(TraceTail(2), (std::vector<std::string>{"debug GlidexHID Exit", "exit 0"}));
+    EXPECT_EQ(WaitDriverExit(20000), exit_code::kUnknownType);
+    EXPECT_EQ(TraceTail(2), (std::vector<std::string>{"debug GlidexHID Exit", "exit 7"}));
     EXPECT_FALSE(Traced("debug Data reading error -- exit! "));
+    EXPECT_TRUE(
+        ErrHas("padlink: error: the sensor's type is unknown: it answered the type query "
+               "with no type the driver knows, so it is not driven"))
+        << ReadFileText(Path("driver.err"));
     StopSampler();
     EXPECT_EQ(States(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(BlockField(kDriverState), 2);

@@ -64,10 +64,10 @@ class InstalledSettingsTest : public ::testing::Test {
             << "another process keeps " << ShareBlockShmName();
     }
 
-    // Runs the staged driver until it ends; its standard error.
+    // Runs the staged driver until it ends; its standard error, debug lines and all.
     std::string RunDriver() {
         ChildProcess driver({driver_, "--sensor", "tcp:127.0.0.1:" + std::to_string(ClosedPort()),
-                             "--pointer", "none"},
+                             "--pointer", "none", "--verbose"},
                             {"HOME=" + dir_ + "/home",
                              "XDG_CONFIG_HOME=", "DISPLAY=", "XDG_RUNTIME_DIR=" + dir_ + "/run"},
                             dir_ + "/out.txt", dir_ + "/err.txt", dir_);

@@ -65,6 +65,8 @@ class PadlinkctlDriverTest : public ::testing::Test {
         return code;
     }
 
+    // padlink-sim with `simOptions` besides its address, and the driver with its debug lines
+    // and `driverOptions`.
     bool StartSensorAndDriver(const std::vector<std::string>& simOptions = {"--grid", "4x3:5"},
                               const std::vector<std::string>& driverOptions = {}) {
         std::vector<std::string> simArgv = {BuildDir() + "/padlink-sim", "--listen", "127.0.0.1:0"};
@@ -83,9 +85,14 @@ class PadlinkctlDriverTest : public ::testing::Test {
             },
             5000);
         if (!listening) return false;
-        std::vector<std::string> driverArgv = {
-            BuildDir() + "/padlink", "--sensor",   "tcp:127.0.0.1:" + port, "--pointer", "none",
-            "--config-dir",          dir_ + "/cfg"};
+        std::vector<std::string> driverArgv = {BuildDir() + "/padlink",
+                                               "--sensor",
+                                               "tcp:127.0.0.1:" + port,
+                                               "--pointer",
+                                               "none",
+                                               "--config-dir",
+                                               dir_ + "/cfg",
+                                               "-v"};
         driverArgv.insert(driverArgv.end(), driverOptions.begin(), driverOptions.end());
         driver_ = std::make_unique<ChildProcess>(driverArgv, env_, dir_ + "/driver.out",
                                                  dir_ + "/driver.err", dir_);
@@ -146,9 +153,14 @@ TEST_F(PadlinkctlDriverTest, StatusAndACalibrationRunWithTheTargetsWindow) {
     EXPECT_NE(json.find("\"DriverState\": 9,"), std::string::npos) << json;
     // The folders come from the status file that the running driver published.
     EXPECT_NE(json.find("\"CalibF\": 0, \"settings\": [\"" + dir_ +
-                        "/cfg\"], \"workingFolder\": \"" + dir_ + "\"}"),
+                        "/cfg\"], \"workingFolder\": \"" + dir_ + "\", \"facts\": {"),
               std::string::npos)
         << json;
+    // What the block has no field for comes from the same file.
+    for (const char* fact : {"\"pointer\": \"none\"", "\"sensor\": \"vid 0x1209 pid 0x0001\"",
+                             "\"screen\": \"1920x1080\"", "\"screen-guessed\": \"yes\"",
+                             "\"calibration\": \"valid\"", "\"last-run\": \"stored\""})
+        EXPECT_NE(json.find(fact), std::string::npos) << fact << "\n" << json;
     EXPECT_NE(ReadFileText(dir_ + "/driver.err").find("UpCal =1"), std::string::npos);
 }
 
@@ -218,6 +230,33 @@ TEST_F(PadlinkctlDriverTest, ACancelledRunLeavesThePointerAsBefore) {
     std::string json;
     ASSERT_EQ(RunCtl({"status", "--json"}, &json), 0);
     EXPECT_NE(json.find("\"DriverState\": 9,"), std::string::npos) << json;
+}
+
+// A sensor that refuses the record: the wait fails with the reason, the driver runs on with
+// the new calibration and says so, and the status shows the refusal.
+TEST_F(PadlinkctlDriverTest, CalibrateWaitFailsWhenTheSensorRefusesTheRecord) {
+    ASSERT_TRUE(StartSensorAndDriver({"--grid", "3x3:5", "--garble=store"}))
+        << ReadFileText(dir_ + "/driver.err");
+
+    std::string progress;
+    EXPECT_EQ(
+        RunCtl({"calibrate", "--grid", "3x3", "--side-space", "5", "--wait", "--timeout", "120"},
+               &progress, 150000),
+        1)
+        << progress;
+    EXPECT_EQ(progress.find("calibration done"), std::string::npos) << progress;
+    EXPECT_EQ(ReadFileText(dir_ + "/ctl.err"),
+              "padlinkctl calibrate: the sensor refused to store the new calibration; the driver "
+              "uses it until it starts again. Calibrate again\n");
+    EXPECT_NE(ReadFileText(dir_ + "/driver.err")
+                  .find("padlink: warning: the sensor refused to store the new calibration"),
+              std::string::npos);
+
+    std::string json;
+    ASSERT_EQ(RunCtl({"status", "--json"}, &json), 0);
+    EXPECT_NE(json.find("\"DriverState\": 9,"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"calibration\": \"refused\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"last-run\": \"refused\""), std::string::npos) << json;
 }
 
 }  // namespace

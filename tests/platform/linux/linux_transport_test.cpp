@@ -16,6 +16,7 @@
 #include "app/simulated_sensor_host.h"
 #include "device/command_channel.h"
 #include "hid/sensor_link.h"
+#include "platform/exit_codes.h"
 #include "platform/linux/linux_platform.h"
 #include "settings/hw_settings.h"
 #include "support/driver_fixture.h"
@@ -43,6 +44,7 @@ class LinuxHidRecordingPlatform : public RecordingPlatform {
         return linux_.HidWrite(handle, report);
     }
     void HidClose(HidHandle* handle) override { linux_.HidClose(handle); }
+    HidFailure LastHidFailure() override { return linux_.LastHidFailure(); }
 
   private:
     static LinuxOptions Options(const std::string& sensor) {
@@ -177,10 +179,19 @@ TEST_F(TcpTransportTest, ClosedConnectionEndsTheDriverThroughCancel) {
         "DriverState=-1 ");
 }
 
-TEST_F(TcpTransportTest, RefusedConnectionIsNoSensor) {
+// A refused connection is no sensor that cannot be connected: the transport names the address
+// and the reason, and the driver's code says it.
+TEST_F(TcpTransportTest, RefusedConnectionIsNoSensorThatCannotBeConnected) {
     sensor_.Refuse();
     EXPECT_EQ(OpenSensor(SensorReportSink, &dialog_), 3);
     EXPECT_EQ(plat().Events(), std::vector<std::string>{"debug vendorID=1a2b, productID=3c4d"});
+    EXPECT_EQ(plat().LastHidFailure(), HidFailure::CannotConnect);
+    EXPECT_EQ(SayWhyNoSensor(), exit_code::kCannotConnect);
+    EXPECT_EQ(plat().Notices(),
+              std::vector<std::string>{
+                  "error: the sensor at 127.0.0.1:" + std::to_string(sensor_.Port()) +
+                  " cannot be reached: Connection refused; is its server "
+                  "(such as padlink-sim) running there?"});
 }
 
 class SimTransportTest : public DriverTest {};

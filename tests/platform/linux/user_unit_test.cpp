@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/exit_codes.h"
+#include "platform/exit_codes.h"
 #include "support/child_process.h"
 
 namespace padlink::test {

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/exit_codes.h"
 #include "platform/linux/linux_platform.h"
 #include "support/x11_client.h"
 #include "xvfb_fixture.h"
@@ -149,8 +150,9 @@ TEST_F(XtestPointerTest, AutoTakesXtestWhenUinputCannotBeOpened) {
     ExpectAt(events.back(), 611, 333);
 }
 
-// With neither uinput nor a display, "auto" says in one line that pointer input is off.
-TEST(PointerChoice, AutoWithoutUinputOrDisplayIsOffWithADebugLine) {
+// With neither uinput nor a display, "auto" says that pointer input is off: in one debug line,
+// and in a warning for the person.
+TEST(PointerChoice, AutoWithoutUinputOrDisplayIsOffWithADebugLineAndAWarning) {
     const char* saved = std::getenv("DISPLAY");
     std::string display = saved != nullptr ? saved : "";
     unsetenv("DISPLAY");
@@ -161,19 +163,41 @@ TEST(PointerChoice, AutoWithoutUinputOrDisplayIsOffWithADebugLine) {
     std::string lines = ::testing::internal::GetCapturedStderr();
     if (saved != nullptr) setenv("DISPLAY", display.c_str(), 1);
     if (UinputUsable()) {
-        EXPECT_EQ(lines, "Pointer: uinput virtual pointer\n");
+        EXPECT_EQ(lines,
+                  "Pointer: uinput virtual pointer\n"
+                  "padlink: pointer input through uinput (/dev/uinput can be opened)\n");
     } else {
         EXPECT_EQ(lines,
                   "Pointer: /dev/uinput cannot be opened and no X display with XTest is "
-                  "reachable; pointer input is off\n");
+                  "reachable; pointer input is off\n"
+                  "padlink: warning: no pointer input: /dev/uinput cannot be opened and no X "
+                  "display with XTest is reachable\n");
     }
+}
+
+// XTest asked for by name without a display would leave the pen moving nothing: the driver
+// ends at once, with the line that says why and the code of a missing display.
+TEST(PointerChoice, XtestWithoutADisplayEndsTheDriver) {
+    EXPECT_EXIT(
+        {
+            unsetenv("DISPLAY");
+            LinuxOptions options;
+            options.pointer = "xtest";
+            options.debugToStderr = false;
+            LinuxPlatform platform(options);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(exit_code::kNoDisplay),
+        "^padlink: error: --pointer xtest needs an X display with XTest, and none is reachable "
+        "\\(DISPLAY is not set\\); the driver ends\n$");
 }
 
 class LostDisplayTest : public XvfbTest {};
 
-// Losing the X server ends the driver as its other fatal conditions do: one debug line and exit
-// code 0, never Xlib's exit(1) from the middle of a request with the other threads running.
-TEST_F(LostDisplayTest, PointerInputAfterTheServerEndedEndsTheProcessWithCodeZero) {
+// Losing the X server ends the driver as its other fatal conditions do: one debug line, one line
+// for the person and the code of a missing display, never Xlib's exit(1) from the middle of a
+// request with the other threads running.
+TEST_F(LostDisplayTest, PointerInputAfterTheServerEndedEndsTheProcessWithTheNoDisplayCode) {
     EXPECT_EXIT(
         {
             XvfbServer own;  // the suite's server stays for the other tests
@@ -189,7 +213,9 @@ TEST_F(LostDisplayTest, PointerInputAfterTheServerEndedEndsTheProcessWithCodeZer
             }
             std::_Exit(4);
         },
-        ::testing::ExitedWithCode(0), "X display lost; the driver ends");
+        ::testing::ExitedWithCode(exit_code::kNoDisplay),
+        "X display lost; the driver ends\n"
+        "padlink: error: the X display went away \\(the session ended\\?\\); the driver ends\n");
 }
 
 // Points in the margin outside the screen land on its edge.

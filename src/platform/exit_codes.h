@@ -14,5 +14,6 @@ inline constexpr int kCannotConnect = 5;   // the sensor's connection cannot be 
 inline constexpr int kSilentSensor = 6;    // the sensor did not answer in time
 inline constexpr int kUnknownType = 7;     // the sensor's type cannot be identified
 inline constexpr int kBadSettings = 8;     // a settings file that cannot be used
+inline constexpr int kNoDisplay = 9;       // the X display that pointer input needs is not there
 
 }  // namespace padlink::exit_code
