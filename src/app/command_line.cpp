@@ -160,8 +160,8 @@ const char* UsageText() {
            "  5  the sensor's connection cannot be made (TCP refused, unknown host)\n"
            "  6  the sensor does not answer, or stopped answering\n"
            "  7  the sensor's type is unknown\n"
-           "  8  reserved for settings that cannot be used (today they are said and\n"
-           "     the driver goes on with their defaults)\n"
+           "  8  reserved for settings that cannot be used (today each such value is said\n"
+           "     and the setting keeps the value it had)\n"
            "  9  no X display: --pointer xtest without one, or the display went away\n";
 }
 
