@@ -25,24 +25,28 @@ namespace {
 // A report carries at most six payload bytes, whatever its count byte says.
 constexpr int kMaxPayload = 6;
 
+// The pointer stops for a run or a check: its targets are what the pen is for while they show.
+void StopRunningForTargets() {
+    sys.SystemRunning = 0;
+    Plat().DebugOut("Stop running");
+    // A touch in progress would otherwise keep its button down through the whole run.
+    ReleasePointerButtons();
+    // A cancel counts only while the run it meant is going on.
+    ForgetStopRequest();
+    ShareStore(lpShare->DriverState, Calibrating);
+}
+
 // Takes a pending calibration request when no other worker owns the channel; true when it did.
 bool TakeCalibrationRequest() {
     if (ShareLoad(lpShare->CalibF) == 0) return false;
     // The start-up sequence or a calibration run still talks to the sensor: the request waits in
     // the shared block for the first report after that worker has finished.
     if (!TryClaimChannel()) return false;
-    Platform& plat = Plat();
-    sys.SystemRunning = 0;
-    plat.DebugOut("Stop running");
-    // A touch in progress would otherwise keep its button down through the whole run.
-    ReleasePointerButtons();
-    // A cancel counts only while the run it meant is going on.
-    ForgetStopRequest();
-    ShareStore(lpShare->DriverState, Calibrating);
+    StopRunningForTargets();
     ShareStore(lpShare->CalibF, 0);
-    plat.DebugOut("Calibrate a ------------------------\n");
+    Plat().DebugOut("Calibrate a ------------------------\n");
     ResetChannel();
-    plat.StartThread(CalibrationRun, nullptr);
+    Plat().StartThread(CalibrationRun, nullptr);
     return true;
 }
 
@@ -52,14 +56,9 @@ bool TakeCheckRequest() {
     if (!runControl.checkAsked.load() || sys.SystemRunning.load() != 1) return false;
     if (!TryClaimChannel()) return false;
     runControl.checkAsked = false;
-    Platform& plat = Plat();
-    sys.SystemRunning = 0;
-    plat.DebugOut("Stop running");
-    ReleasePointerButtons();
-    ForgetStopRequest();
-    ShareStore(lpShare->DriverState, Calibrating);
+    StopRunningForTargets();
     ResetChannel();
-    plat.StartThread(CheckRun, nullptr);
+    Plat().StartThread(CheckRun, nullptr);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/reference_grid.h"
 #include "calibration/tables/sense_bounds.h"
+#include "companion/cal_messages.h"
 #include "core/byte_line.h"
 #include "core/current_point.h"
 #include "core/debug_print.h"
@@ -33,16 +34,11 @@ namespace padlink {
 
 namespace {
 
-constexpr int kCalMessage = 3034;
 // The record holds 3 to 7 columns and rows and its margin divisor in one byte; a run keeps its
 // grid within that so that the next start accepts what it stores and lays out the same grid.
 constexpr int32_t kRunMinRefN = 3;
 constexpr int32_t kRunMaxRefN = 7;
 constexpr int32_t kRunMaxSideSpace = 255;
-
-bool DrawsTargets() {
-    return hw.DotOn != 0 || sys.StandAlone == 1;
-}
 
 // The grid and margin of one run. The companion may write the block's fields at any time, so
 // the run reads each of them once, at its start, and works from this copy to the end: the
@@ -158,10 +154,14 @@ void StoreRecord(bool companion, int32_t sideSpace) {
     ToneOrWait(800, 200);
     DebugPrintf("UpCal =%d", stored);
     SayStored(stored == 1);
-    if (companion) Plat().SendCalMessage(kCalMessage, 5, 0);
+    if (companion) Plat().SendCalMessage(kCalMessage, kCalStored, 0);
 }
 
 }  // namespace
+
+bool DrawsTargets() {
+    return hw.DotOn != 0 || sys.StandAlone == 1;
+}
 
 RunEnd CapturePoint(double* u, double* v, CaptureSamples* samples) {
     const uint64_t shownMs = Plat().NowMs();
@@ -266,7 +266,7 @@ void CalibrationRun(void* /*unused*/) {
     const RunGrid run = TakeRunGrid();
     LayOutReferenceGrid(run.columns, run.rows, run.sideSpace);
     bool companion = Plat().FindCalWindow();
-    if (companion) Plat().SendCalMessage(kCalMessage, 4, 0);
+    if (companion) Plat().SendCalMessage(kCalMessage, kCalStart, 0);
     Plat().DebugOut("Start calibration  ------------ ");
     Plat().Tell(Notice::Info, "calibration started: touch each target with the pen");
 
@@ -286,7 +286,7 @@ void CalibrationRun(void* /*unused*/) {
         EndStoppedRun(before, companion, end, target);
         return;
     }
-    if (companion) Plat().SendCalMessage(kCalMessage, 7, 0);
+    if (companion) Plat().SendCalMessage(kCalMessage, kCalTargetsDone, 0);
     Hold();
     StoreRecord(companion, run.sideSpace);
 

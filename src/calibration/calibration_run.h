@@ -10,6 +10,10 @@ namespace padlink {
 // channel for it (TryClaimChannel). The run releases the channel when it is done.
 void CalibrationRun(void* unused);
 
+// Whether a run or a check draws its targets itself: when HW.txt asks for the dots, or when no
+// companion program is there to show them.
+bool DrawsTargets();
+
 // Opens the sensing window, tests the camera for light and runs the light handling when some
 // is seen; false when the run was cancelled meanwhile (the camera has its setting back).
 bool StrayLightCheck();

@@ -9,6 +9,7 @@
 #include "calibration/calibration_run.h"
 #include "calibration/run_control.h"
 #include "calibration/tables/reference_grid.h"
+#include "companion/cal_messages.h"
 #include "core/current_point.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
@@ -23,15 +24,6 @@
 namespace padlink {
 
 namespace {
-
-constexpr int kCalMessage = 3034;
-constexpr int kStartNotice = 4;
-constexpr int kTargetsOver = 7;
-constexpr int kRunOver = 5;
-
-bool DrawsTargets() {
-    return hw.DotOn != 0 || sys.StandAlone == 1;
-}
 
 // The centre of cell `i` of `cells` between `from` and `to`, to the pixel.
 int CellCentre(int from, int to, int cells, int i) {
@@ -151,7 +143,7 @@ void CheckRun(void* /*unused*/) {
     std::vector<CheckPoint> points =
         CheckTargets(runControl.checkColumns.load(), runControl.checkRows.load());
     const bool companion = Plat().FindCalWindow();
-    if (companion) Plat().SendCalMessage(kCalMessage, kStartNotice, 0);
+    if (companion) Plat().SendCalMessage(kCalMessage, kCalStart, 0);
     DebugPrintf("Start check: %d points", static_cast<int>(points.size()));
     Plat().KeepAwake();
 
@@ -160,8 +152,9 @@ void CheckRun(void* /*unused*/) {
         end = CheckOne(companion, &point);
         if (end != RunEnd::Completed) break;
     }
-    if (end == RunEnd::Completed && companion) Plat().SendCalMessage(kCalMessage, kTargetsOver, 0);
-    if (companion) Plat().SendCalMessage(kCalMessage, kRunOver, 0);
+    if (end == RunEnd::Completed && companion)
+        Plat().SendCalMessage(kCalMessage, kCalTargetsDone, 0);
+    if (companion) Plat().SendCalMessage(kCalMessage, kCalStored, 0);
     Plat().Repaint();
     if (end == RunEnd::Completed) {
         ReportCheck(points);

@@ -7,6 +7,7 @@
 #include "calibration/sense_window_upload.h"
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/sense_bounds.h"
+#include "companion/cal_messages.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "device/command_channel.h"
@@ -17,10 +18,6 @@
 namespace padlink {
 
 namespace {
-
-constexpr int kCalMessage = 3034;
-// The message that ends a run for the companion's window: it closes the targets.
-constexpr int kRunOver = 5;
 
 // The run opened the sensing window fully for its light check. The window of the calibration
 // of before is built again from its forward model, which the run has not touched; without a
@@ -61,7 +58,7 @@ void EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int ta
     grid = before.grid;
     ResetChannel();
     ResendSenseWindow();
-    if (companion) Plat().SendCalMessage(kCalMessage, kRunOver, 0);
+    if (companion) Plat().SendCalMessage(kCalMessage, kCalStored, 0);
     Plat().Repaint();
     // A request written during the run would start another one at once: the person wanted out.
     ShareStore(lpShare->CalibF, 0);

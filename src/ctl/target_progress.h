@@ -3,15 +3,10 @@
 
 #include <string>
 
+#include "companion/cal_messages.h"
 #include "companion/companion_socket.h"
 
 namespace padlink {
-
-// The window message of a calibration run, and its wParam codes (with lParam 0).
-inline constexpr int kCalMessage = 3034;
-inline constexpr int kCalStart = 4;
-inline constexpr int kCalTargetsDone = 7;
-inline constexpr int kCalStored = 5;
 
 enum class CalEvent { Start, Target, TargetsDone, Stored, Other };
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "companion/cal_messages.h"
 #include "companion/companion_socket.h"
 
 namespace padlink::sim {
@@ -11,13 +12,13 @@ namespace padlink::sim {
 namespace {
 
 constexpr int kWaitStepMs = 100;
-constexpr int32_t kCalMessage = 3034;
 
 // The run's notices (start, all targets taken, record stored) carry lParam 0 and wParam 4, 7
 // or 5; every other message of the run is a target at (wParam, lParam).
 bool IsTarget(const CalWireMessage& msg) {
     if (msg.message != kCalMessage) return false;
-    return !(msg.lParam == 0 && (msg.wParam == 4 || msg.wParam == 5 || msg.wParam == 7));
+    return !(msg.lParam == 0 && (msg.wParam == kCalStart || msg.wParam == kCalStored ||
+                                 msg.wParam == kCalTargetsDone));
 }
 
 }  // namespace
