@@ -82,7 +82,8 @@ expect_absent() {
 
 echo "=== smoke 1: no sensor, stand alone"
 run 60 "$work/alone" "$build/padlink.exe" --config-dir "$configDir"
-[ "$code" -eq 0 ] || fail "no sensor: exit code $code"
+# No sensor ends with its own code (3), as on Linux.
+[ "$code" -eq 3 ] || fail "no sensor: exit code $code"
 expect_in_order "$work/alone.err" "Kestrel: can't open data file!" "Kestrel: lpShare=NULL" \
     "GlidexHID running stand alone!" "vendorID=1209, productID=1" "GlidexHID Exit"
 
@@ -90,7 +91,7 @@ echo "=== smoke 2: the companion's block first"
 start "$work/probe2" "$build/scwmap-probe.exe" create 60000
 for _ in $(seq 100); do grep -q created "$work/probe2.out" 2>/dev/null && break; sleep 0.1; done
 run 60 "$work/companion" "$build/padlink.exe" --config-dir "$configDir"
-[ "$code" -eq 0 ] || fail "companion: exit code $code"
+[ "$code" -eq 3 ] || fail "companion: exit code $code"
 expect_in_order "$work/companion.err" "USB: Data file ok." "vendorID=1209, productID=1" \
     "GlidexHID Exit"
 for text in "Kestrel: can't open data file!" "Kestrel: lpShare=NULL" \

@@ -248,11 +248,10 @@ TEST_P(NoSensorTest, EndsTheDriverWithTheLowToneAtStateMinusOneAndItsCode) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, NoSensorTest,
     ::testing::Values(
-        NoSensorCase{
-            "NoDevice", HidFailure::NoDevice, exit_code::kNoSensor,
-            "notice error: no sensor with vendor id 0x1a2b and product id 0x3c4d is "
-            "plugged in \\(the ids of /[^\n]*/HW\\.txt\\); plug the sensor in, or give its "
-            "ids as vendorID and productID there\n"},
+        NoSensorCase{"NoDevice", HidFailure::NoDevice, exit_code::kNoSensor,
+                     "notice error: no sensor with vendor id 0x1a2b and product id 0x3c4d is "
+                     "plugged in \\(the ids of [^\n]*HW\\.txt\\); plug the sensor in, or give its "
+                     "ids as vendorID and productID there\n"},
         NoSensorCase{"NoAccess", HidFailure::NoAccess, exit_code::kNoAccess, ""},
         NoSensorCase{"CannotConnect", HidFailure::CannotConnect, exit_code::kCannotConnect, ""}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "settings/settings_file.h"
 #include "settings_fixture.h"
 
 namespace padlink::test {
@@ -59,7 +60,7 @@ TEST_F(CamDatTest, WritesTheFileDoesNotGiveInFullKeepTheirDefaults) {
         EXPECT_TRUE(dat.fromFile) << c.text;
         EXPECT_EQ(Writes(dat), c.writes) << c.text;
         EXPECT_EQ(plat().Notices(),
-                  std::vector<std::string>{"warning: " + Beside("cam.dat") + ": " + c.said +
+                  std::vector<std::string>{"warning: " + SettingsPath("cam.dat") + ": " + c.said +
                                            "; the register writes not given in full keep their "
                                            "defaults"});
     }

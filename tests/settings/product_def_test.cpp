@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "settings/settings_file.h"
 #include "settings_fixture.h"
 
 namespace padlink::test {
@@ -99,7 +100,7 @@ TEST_F(ProductDefTest, AShortFileIsRefusedForTheDefaults) {
     EXPECT_EQ(Geometry(), "338/350 3/2");
     EXPECT_EQ(plat().Events().size(), 2u);
     EXPECT_EQ(plat().Notices(),
-              std::vector<std::string>{"warning: " + Beside("Product_Def.dat") +
+              std::vector<std::string>{"warning: " + SettingsPath("Product_Def.dat") +
                                        ": only 2 of 4 values could be read (\"x\" is not a "
                                        "number); the sensor type's geometry is used"});
 }
