@@ -180,8 +180,7 @@ int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
             shown = phase;
             first = false;
         }
-        if (timeoutSeconds > 0 &&
-            ctx.plat.NowMs() - start >= static_cast<uint64_t>(timeoutSeconds) * 1000) {
+        if (ctx.WaitedFor(start, timeoutSeconds)) {
             ctx.err << "padlinkctl calibrate: stopped waiting after " << timeoutSeconds
                     << " s; the request stays with the driver\n";
             return kExitGaveUp;
@@ -213,9 +212,7 @@ int CancelRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
             ctx.err << "padlinkctl calibrate: the driver stopped before the run ended\n";
             return kExitNotRunning;
         }
-        const bool late = timeoutSeconds > 0 &&
-                          ctx.plat.NowMs() - start >= static_cast<uint64_t>(timeoutSeconds) * 1000;
-        if (late || !ctx.Nap(kPollMs)) {
+        if (ctx.WaitedFor(start, timeoutSeconds) || !ctx.Nap(kPollMs)) {
             ctx.err << "padlinkctl calibrate: stopped waiting; the cancel stays with the driver\n";
             return kExitGaveUp;
         }

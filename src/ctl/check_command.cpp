@@ -164,9 +164,7 @@ int FollowCheck(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
                        "calibration to check, or it is busy)\n";
             return kExitNotRunning;
         }
-        const bool late = timeoutSeconds > 0 &&
-                          ctx.plat.NowMs() - start >= static_cast<uint64_t>(timeoutSeconds) * 1000;
-        if (late || !ctx.Nap(kPollMs)) {
+        if (ctx.WaitedFor(start, timeoutSeconds) || !ctx.Nap(kPollMs)) {
             ctx.err << "padlinkctl check: stopped waiting; the check goes on in the driver\n";
             return kExitGaveUp;
         }

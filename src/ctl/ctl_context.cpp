@@ -5,6 +5,10 @@
 
 namespace padlink {
 
+bool CtlContext::WaitedFor(uint64_t startMs, long seconds) const {
+    return seconds > 0 && plat.NowMs() - startMs >= static_cast<uint64_t>(seconds) * 1000;
+}
+
 bool CtlContext::Nap(int ms) const {
     constexpr int kStepMs = 20;
     while (ms > 0) {

@@ -42,6 +42,8 @@ struct CtlContext {
     bool Stopped() const { return stop != nullptr && stop->load(); }
     // Sleeps `ms`, in small steps so that Ctrl-C is seen quickly; false when it came.
     bool Nap(int ms) const;
+    // Whether `seconds` (0: no limit) have passed since `startMs` on this context's clock.
+    bool WaitedFor(uint64_t startMs, long seconds) const;
 };
 
 }  // namespace padlink
