@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "core/current_point.h"
 #include "core/debug_print.h"
 #include "platform/platform.h"
 #include "points/decode_point.h"
@@ -16,27 +16,37 @@ namespace padlink {
 namespace {
 
 struct Pixel {
-    double x, y;
-    bool mapped;
+    double x = 0.0;
+    double y = 0.0;
+    bool mapped = false;
 };
 
-// The sample through the tables. The current point is borrowed for the mapping and given back:
-// pointer output is idle during the run, but the point is its.
 Pixel MapSample(double u, double v) {
-    const CurrentPoint saved = current;
-    current.PointX = u;
-    current.PointY = v;
-    Pixel p{0.0, 0.0, MapPoint() == 1};
-    p.x = current.PointX;
-    p.y = current.PointY;
-    current = saved;
+    Pixel p;
+    p.mapped = MapSensorPoint(u, v, &p.x, &p.y);
     return p;
 }
 
-std::string Figure(double px) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", px);
-    return text;
+// The mean, the maximum and its target over each target's spread.
+SpreadFigures FiguresOf(const std::vector<double>& spreads) {
+    SpreadFigures figures;
+    if (spreads.empty()) return figures;
+    double sum = 0.0;
+    for (size_t k = 0; k < spreads.size(); ++k) {
+        sum += spreads[k];
+        if (spreads[k] > figures.max) {
+            figures.max = spreads[k];
+            figures.maxTarget = static_cast<int>(k);
+        }
+    }
+    figures.mean = sum / static_cast<double>(spreads.size());
+    return figures;
+}
+
+std::vector<double> SpreadsOf(const CaptureSamples* samples, int n) {
+    std::vector<double> spreads;
+    for (int k = 0; k < n; ++k) spreads.push_back(SampleSpreadPx(samples[k]));
+    return spreads;
 }
 
 }  // namespace
@@ -54,33 +64,28 @@ double SampleSpreadPx(const CaptureSamples& samples) {
     return widest;
 }
 
+std::string PixelFigure(double px) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", px);
+    return text;
+}
+
 SpreadFigures CaptureSpread(const CaptureSamples* samples, int n) {
-    SpreadFigures figures;
-    if (n <= 0) return figures;
-    double sum = 0.0;
-    for (int k = 0; k < n; ++k) {
-        const double spread = SampleSpreadPx(samples[k]);
-        sum += spread;
-        if (spread > figures.max) {
-            figures.max = spread;
-            figures.maxTarget = k;
-        }
-    }
-    figures.mean = sum / n;
-    return figures;
+    return FiguresOf(SpreadsOf(samples, n));
 }
 
 void ReportCaptureSpread(const CaptureSamples* samples, int n) {
-    const SpreadFigures figures = CaptureSpread(samples, n);
+    const std::vector<double> spreads = SpreadsOf(samples, n);
+    const SpreadFigures figures = FiguresOf(spreads);
     DebugPrintf("Capture spread: mean %.2f px, max %.2f px at target %d", figures.mean, figures.max,
                 figures.maxTarget + 1);
     std::string each;
-    for (int k = 0; k < n; ++k) {
+    for (size_t k = 0; k < spreads.size(); ++k) {
         if (k > 0) each += ' ';
-        each += Figure(SampleSpreadPx(samples[k]));
+        each += PixelFigure(spreads[k]);
     }
-    Plat().PublishFact("spread-mean", Figure(figures.mean));
-    Plat().PublishFact("spread-max", Figure(figures.max));
+    Plat().PublishFact("spread-mean", PixelFigure(figures.mean));
+    Plat().PublishFact("spread-max", PixelFigure(figures.max));
     Plat().PublishFact("spread-max-target", std::to_string(figures.maxTarget + 1));
     Plat().PublishFact("spread", each);
 }

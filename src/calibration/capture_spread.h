@@ -4,6 +4,8 @@
 // went wrong: a shaky pen, or a reflection.
 #pragma once
 
+#include <string>
+
 #include "calibration/tables/cal_record.h"
 
 namespace padlink {
@@ -25,6 +27,8 @@ struct SpreadFigures {
 // The largest distance in pixels between two of the samples, each mapped through the mapping
 // tables; a sample outside the tables counts at the mean of the others.
 double SampleSpreadPx(const CaptureSamples& samples);
+// A distance in pixels as the debug lines and the facts write it: "0.42".
+std::string PixelFigure(double px);
 // The figures over the first `n` targets' samples.
 SpreadFigures CaptureSpread(const CaptureSamples* samples, int n);
 // Says the figures in a debug line and publishes them as facts: spread-mean, spread-max,

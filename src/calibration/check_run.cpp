@@ -3,14 +3,12 @@
 #include "calibration/check_run.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "calibration/calibration_run.h"
 #include "calibration/run_control.h"
 #include "calibration/tables/reference_grid.h"
 #include "companion/cal_messages.h"
-#include "core/current_point.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
@@ -30,18 +28,6 @@ int CellCentre(int from, int to, int cells, int i) {
     return static_cast<int>(std::lround(from + (i + 0.5) * (to - from) / cells));
 }
 
-// The pen's captured position through the current tables, as pointer output maps it.
-bool MapCapture(double u, double v, double* x, double* y) {
-    const CurrentPoint saved = current;
-    current.PointX = u;
-    current.PointY = v;
-    const bool mapped = MapPoint() == 1;
-    *x = current.PointX;
-    *y = current.PointY;
-    current = saved;
-    return mapped;
-}
-
 // Shows one target and takes the pen there; Completed with the point filled in.
 RunEnd CheckOne(bool companion, CheckPoint* point) {
     ToneOrWait(800, 200);
@@ -52,7 +38,7 @@ RunEnd CheckOne(bool companion, CheckPoint* point) {
     double v = 0.0;
     const RunEnd captured = CapturePoint(&u, &v);
     if (captured != RunEnd::Completed) return captured;
-    if (!MapCapture(u, v, &point->mappedX, &point->mappedY)) {
+    if (!MapSensorPoint(u, v, &point->mappedX, &point->mappedY)) {
         // Outside the tables: the pointer would not move there at all.
         point->mappedX = point->mappedY = -1.0;
         point->error = -1.0;
@@ -62,12 +48,6 @@ RunEnd CheckOne(bool companion, CheckPoint* point) {
     if (DrawsTargets()) Plat().DrawCircle(point->x, point->y, TargetColour::Black);
     ToneOrWait(500, 200);
     return RunEnd::Completed;
-}
-
-std::string Figure(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
 }
 
 // The debug lines and the facts of a finished check: each point as "x,y,mappedX,mappedY,error",
@@ -90,15 +70,15 @@ void ReportCheck(const std::vector<CheckPoint>& points) {
             worst = k;
         }
         if (k > 0) each += ' ';
-        each += std::to_string(p.x) + "," + std::to_string(p.y) + "," + Figure(p.mappedX) + "," +
-                Figure(p.mappedY) + "," + Figure(p.error);
+        each += std::to_string(p.x) + "," + std::to_string(p.y) + "," + PixelFigure(p.mappedX) +
+                "," + PixelFigure(p.mappedY) + "," + PixelFigure(p.error);
     }
     const double mean = sum / static_cast<double>(points.size());
     DebugPrintf("Check: mean %.2f px, max %.2f px at point %d", mean, points[worst].error,
                 static_cast<int>(worst + 1));
     Plat().PublishFact("check-points", each);
-    Plat().PublishFact("check-mean", Figure(mean));
-    Plat().PublishFact("check-max", Figure(points[worst].error));
+    Plat().PublishFact("check-mean", PixelFigure(mean));
+    Plat().PublishFact("check-max", PixelFigure(points[worst].error));
     Plat().PublishFact("check-max-point", std::to_string(worst + 1));
     Plat().PublishFact("last-check", "done");
 }

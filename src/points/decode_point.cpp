@@ -50,25 +50,36 @@ bool OnScreen(double u, double v) {
 
 }  // namespace
 
-int MapPoint() {
-    if (geometry.CellU <= 0 || geometry.CellV <= 0) return 0;
-    double cu = current.PointX / geometry.CellU;
-    double cv = current.PointY / geometry.CellV;
+bool MapSensorPoint(double u, double v, double* x, double* y) {
+    if (geometry.CellU <= 0 || geometry.CellV <= 0) return false;
+    double cu = u / geometry.CellU;
+    double cv = v / geometry.CellV;
     // The cell and its neighbours along u and v must lie in the part of the tables the last
     // build filled.
-    if (!(cu >= 0.0 && cv >= 0.0 && cu < TableNodesU() - 1 && cv < TableNodesV() - 1)) return 0;
+    if (!(cu >= 0.0 && cv >= 0.0 && cu < TableNodesU() - 1 && cv < TableNodesV() - 1)) {
+        return false;
+    }
     int i = static_cast<int>(cu);
     int j = static_cast<int>(cv);
-    double du = current.PointX - i * geometry.CellU;
-    double dv = current.PointY - j * geometry.CellV;
-    double x = tables.MapX[i][j] +
-               du * (tables.MapX[i + 1][j] - tables.MapX[i][j]) / geometry.CellU +
-               dv * (tables.MapX[i][j + 1] - tables.MapX[i][j]) / geometry.CellV;
-    double y = tables.MapY[i][j] +
-               du * (tables.MapY[i + 1][j] - tables.MapY[i][j]) / geometry.CellU +
-               dv * (tables.MapY[i][j + 1] - tables.MapY[i][j]) / geometry.CellV;
-    current.PointX = x * grid.RefScaleX;
-    current.PointY = y * grid.RefScaleY;
+    double du = u - i * geometry.CellU;
+    double dv = v - j * geometry.CellV;
+    double mx = tables.MapX[i][j] +
+                du * (tables.MapX[i + 1][j] - tables.MapX[i][j]) / geometry.CellU +
+                dv * (tables.MapX[i][j + 1] - tables.MapX[i][j]) / geometry.CellV;
+    double my = tables.MapY[i][j] +
+                du * (tables.MapY[i + 1][j] - tables.MapY[i][j]) / geometry.CellU +
+                dv * (tables.MapY[i][j + 1] - tables.MapY[i][j]) / geometry.CellV;
+    *x = mx * grid.RefScaleX;
+    *y = my * grid.RefScaleY;
+    return true;
+}
+
+int MapPoint() {
+    double x = 0.0;
+    double y = 0.0;
+    if (!MapSensorPoint(current.PointX, current.PointY, &x, &y)) return 0;
+    current.PointX = x;
+    current.PointY = y;
     return 1;
 }
 

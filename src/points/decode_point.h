@@ -16,5 +16,8 @@ int DecodeCalPoint(const PointPayload& payload);
 // Maps PointX, PointY from sensor coordinates to screen pixels through MapX, MapY. Returns 0 and
 // leaves them unchanged when the point's grid cell lies outside the filled part of the tables.
 int MapPoint();
+// The same mapping of the sensor point (u, v) into (*x, *y), without the current point; false,
+// with *x and *y unchanged, outside the filled part of the tables.
+bool MapSensorPoint(double u, double v, double* x, double* y);
 
 }  // namespace padlink
