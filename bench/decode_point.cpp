@@ -5,7 +5,7 @@
 
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/reference_grid.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "core/share_block.h"
 #include "platform/recording/recording_platform.h"
 
@@ -41,8 +41,9 @@ void BM_DecodePoint(benchmark::State& state) {
     }
     int k = 0, accepted = 0;
     for (auto _ : state) {
-        accepted += DecodePoint(payloads[k]);
-        benchmark::DoNotOptimize(current.PointX);
+        const std::optional<Point> at = DecodePoint(payloads[k]);
+        benchmark::DoNotOptimize(at);
+        accepted += at.has_value() ? 1 : 0;
         k = (k + 1) & 63;
     }
     state.counters["accepted"] = benchmark::Counter(accepted, benchmark::Counter::kAvgIterations);

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
-#include "calibration/tables/reference_grid.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "core/report_count.h"
 #include "core/share_block.h"
 #include "pointer/basic_pointer.h"
@@ -22,9 +22,7 @@ ShareBlock share;
 
 void Report(int present, double x, double y) {
     reportClock.ReportCount = static_cast<int>(static_cast<uint32_t>(reportClock.ReportCount) + 1u);
-    current.PointX = x;
-    current.PointY = y;
-    PointerInput(present);
+    PointerInput(present != 0 ? std::optional<Point>(Point{x, y}) : std::nullopt);
 }
 
 // The pen held down and moving one pixel per report to the right (a move every third report),
@@ -36,8 +34,6 @@ void Drag(benchmark::State& state, int signK, int hold) {
     lpShare = &share;
     ShareStore(share.SignKMode, signK);
     ShareStore(share.HoldMode, hold);
-    grid.AbsScaleX = 65535.0 / 1920;
-    grid.AbsScaleY = 65535.0 / 1080;
     ResetBasicPointer();
     ResetHoldPointer();
     ResetSignKPointer();
@@ -47,7 +43,7 @@ void Drag(benchmark::State& state, int signK, int hold) {
     uint32_t step = 0;
     for (auto _ : state) {
         Report(1, 200 + (step++ & 1023), 500);
-        benchmark::DoNotOptimize(current.PointX);
+        benchmark::ClobberMemory();
     }
     Report(0, 0, 0);
     lpShare = nullptr;

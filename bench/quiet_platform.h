@@ -13,7 +13,8 @@ class QuietPlatform : public RecordingPlatform {
   public:
     void DebugOut(const char*) override {}
     void SleepMs(uint32_t) override {}
-    void MouseEvent(uint32_t, int32_t, int32_t, uint32_t, uintptr_t) override { ++mouseEvents; }
+    void PointerMove(double, double) override { ++mouseEvents; }
+    void PointerButton(uint32_t) override { ++mouseEvents; }
     void KeepAwake() override {}
 
     uint64_t mouseEvents = 0;

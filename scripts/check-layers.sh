@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 layers=(
     companion          # the calibration window's wire format and socket, the runtime folder
     platform           # the seam and its backends
-    core               # shared block, system state, current point, report count, payload, firmware
+    core               # shared block, system state, point, report count, payload, firmware
     settings           # the settings files
     feedback           # tones
     hid                # the sensor's HID link and its reader

@@ -8,7 +8,6 @@
 #include "calibration/tables/reference_grid.h"
 #include "calibration/tables/screen_search_tables.h"
 #include "calibration/tables/sense_bounds.h"
-#include "core/current_point.h"
 #include "core/report_count.h"
 #include "core/system_state.h"
 #include "device/camera_setup.h"
@@ -30,7 +29,6 @@ void ResetDriverState() {
 
 void ResetDriverStateExceptTables() {
     sys.Reset();
-    current.Reset();
     reportClock.Reset();
     hw.Reset();
     geometry.Reset();

@@ -13,7 +13,6 @@ class CPadlinkDlg {
     CPadlinkDlg() = default;
     CPadlinkDlg(const CPadlinkDlg&) = delete;
     CPadlinkDlg& operator=(const CPadlinkDlg&) = delete;
-    virtual ~CPadlinkDlg() = default;
 
     // Start: empties the channel, opens the shared block, connects. Returns true.
     bool OnInitDialog();

@@ -66,7 +66,7 @@ bool TakeCheckRequest() {
 void DispatchPosition(const uint8_t* report, int count) {
     if (count == 1 && report[1] == fw::FrameNoLight) {
         AdvanceReportCount();
-        PointerInput(0);
+        PointerInput(std::nullopt);
         ShareStore(lpShare->DeviceCode, sys.DeviceCode.load());
         ShareStore(lpShare->LinkState, 1);
     } else if (report[1] == fw::FrameHeader) {
@@ -76,7 +76,7 @@ void DispatchPosition(const uint8_t* report, int count) {
         std::memcpy(payload.bytes, dispatch.HeaderBytes, 5);
         std::memcpy(payload.bytes + 5, report + 1, 5);
         AdvanceReportCount();
-        PointerInput(DecodePoint(payload) != 0 ? 1 : 0);
+        PointerInput(DecodePoint(payload));
         ShareStore(lpShare->LinkState, 1);
     }
 }

@@ -15,7 +15,6 @@
 #include "calibration/tables/sense_bounds.h"
 #include "companion/cal_messages.h"
 #include "core/byte_line.h"
-#include "core/current_point.h"
 #include "core/debug_print.h"
 #include "core/device_family.h"
 #include "core/point_payload.h"
@@ -88,12 +87,14 @@ RunEnd ShowTargets(bool companion, CaptureSamples* samples, int* target) {
             ResetChannel();
             // The grid never holds more points than the record; the bound keeps it so.
             if (p < kMaxCalPoints) {
-                const RunEnd captured =
-                    CapturePoint(&activeCal.UlB[p], &activeCal.VlB[p], &samples[p]);
+                Point at;
+                const RunEnd captured = CapturePoint(&at, &samples[p]);
                 if (captured != RunEnd::Completed) {
                     *target = p;
                     return captured;
                 }
+                activeCal.UlB[p] = at.x;
+                activeCal.VlB[p] = at.y;
             }
             ++p;
             if (DrawsTargets()) Plat().DrawCircle(x, y, TargetColour::Black);
@@ -163,9 +164,9 @@ bool DrawsTargets() {
     return hw.DotOn != 0 || sys.StandAlone == 1;
 }
 
-RunEnd CapturePoint(double* u, double* v, CaptureSamples* samples) {
+RunEnd CapturePoint(Point* sensor, CaptureSamples* samples) {
     const uint64_t shownMs = Plat().NowMs();
-    while (CalSample() != 0) {
+    while (CalSample()) {
         const RunEnd stopped = CaptureStopped(shownMs);
         if (stopped != RunEnd::Completed) return stopped;
     }
@@ -175,17 +176,17 @@ RunEnd CapturePoint(double* u, double* v, CaptureSamples* samples) {
     for (;;) {
         const RunEnd stopped = CaptureStopped(shownMs);
         if (stopped != RunEnd::Completed) return stopped;
-        if (CalSample() == 1) {
-            us[k] = current.PointX;
-            vs[k] = current.PointY;
+        if (const std::optional<Point> sample = CalSample()) {
+            us[k] = sample->x;
+            vs[k] = sample->y;
             if (++k == 3) break;
         } else {
             k = 0;
         }
         Plat().KeepAwake();
     }
-    *u = (us[0] + us[1] + us[2]) / 3;
-    *v = (vs[0] + vs[1] + vs[2]) / 3;
+    sensor->x = (us[0] + us[1] + us[2]) / 3;
+    sensor->y = (vs[0] + vs[1] + vs[2]) / 3;
     if (samples != nullptr) {
         std::copy(us, us + kCaptureSamples, samples->u);
         std::copy(vs, vs + kCaptureSamples, samples->v);
@@ -193,11 +194,11 @@ RunEnd CapturePoint(double* u, double* v, CaptureSamples* samples) {
     return RunEnd::Completed;
 }
 
-int CalSample() {
+std::optional<Point> CalSample() {
     uint8_t marker = 0;
     for (;;) {
         WaitReply(1, &marker);
-        if (marker == 0xFF) return 0;
+        if (marker == 0xFF) return std::nullopt;
         if (marker == 0xFE) break;
     }
     PointPayload payload;

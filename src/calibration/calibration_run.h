@@ -1,8 +1,11 @@
 // The calibration run: the thread that teaches the driver where the screen lies in the image.
 #pragma once
 
+#include <optional>
+
 #include "calibration/capture_spread.h"
 #include "calibration/run_restore.h"
+#include "core/point.h"
 
 namespace padlink {
 
@@ -21,13 +24,13 @@ bool StrayLightCheck();
 int LightSeen();
 // The light handling procedure of the sensor's family (command 'B').
 void RunES();
-// 1 when the next position frame in the reply stream is a valid pen position (PointX, PointY
-// then hold its sensor u and v), 0 for no light or an invalid position.
-int CalSample();
+// The next position frame in the reply stream as a sensor point (u, v); none for no light or an
+// invalid position.
+std::optional<Point> CalSample();
 // Waits until the pen is out of view, then until it is seen three times in a row; the mean of
-// those three samples goes to (*u, *v) and the result is Completed. A cancel, or a wait longer
+// those three samples goes to *sensor and the result is Completed. A cancel, or a wait longer
 // than CalTargetTimeout seconds (when not 0), ends it early with Cancelled or GivenUp. The three
 // samples themselves go to `samples` when given.
-RunEnd CapturePoint(double* u, double* v, CaptureSamples* samples = nullptr);
+RunEnd CapturePoint(Point* sensor, CaptureSamples* samples = nullptr);
 
 }  // namespace padlink

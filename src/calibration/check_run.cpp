@@ -34,11 +34,10 @@ RunEnd CheckOne(bool companion, CheckPoint* point) {
     if (companion) Plat().SendCalMessage(kCalMessage, point->x, point->y);
     if (DrawsTargets()) Plat().DrawCircle(point->x, point->y, TargetColour::Green);
     ResetChannel();
-    double u = 0.0;
-    double v = 0.0;
-    const RunEnd captured = CapturePoint(&u, &v);
+    Point sensor;
+    const RunEnd captured = CapturePoint(&sensor);
     if (captured != RunEnd::Completed) return captured;
-    if (!MapSensorPoint(u, v, &point->mappedX, &point->mappedY)) {
+    if (!MapSensorPoint(sensor.x, sensor.y, &point->mappedX, &point->mappedY)) {
         // Outside the tables: the pointer would not move there at all.
         point->mappedX = point->mappedY = -1.0;
         point->error = -1.0;

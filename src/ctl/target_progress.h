@@ -28,13 +28,10 @@ class TargetProgress {
 
     // A new run with `total` targets (0 when not known).
     void Begin(int total);
-    // The total, when it becomes known only after the run began.
-    void SetTotal(int total) { total_ = total > 0 ? total : 0; }
     // Takes one message and says what it was.
     CalEvent Take(const CalWireMessage& msg);
 
     int Total() const { return total_; }
-    int Number() const { return number_; }  // of the current target, from 1; 0 before the first
     bool HasCurrent() const { return hasCurrent_; }
     TargetPoint Current() const { return current_; }
     int CapturedCount() const { return captured_; }

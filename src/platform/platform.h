@@ -98,9 +98,11 @@ class Platform {
     // Sounds `hz` for `ms` when `sound` is true, else waits silently; holds the caller for `ms`.
     virtual void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) = 0;
 
-    // Pointer input in the mouse_event forms, and keeping the system awake.
-    virtual void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                            uintptr_t extra) = 0;
+    // Pointer input: an absolute move to (x, y) in pixels of the screen that `ScreenSize` gives
+    // (points in its margins lie outside it), and a button event (kMouseLeftDown, kMouseLeftUp,
+    // kMouseRightDown or kMouseRightUp); and keeping the system awake.
+    virtual void PointerMove(double x, double y) = 0;
+    virtual void PointerButton(uint32_t button) = 0;
     virtual void KeepAwake() = 0;
 
     // The primary screen and the calibration targets drawn on it.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/current_point.h"
 #include "core/report_count.h"
 #include "platform/platform.h"
 #include "pointer/mouse_output.h"
@@ -48,26 +47,21 @@ void Release() {
 
 }  // namespace
 
-int SmoothSample(SampleSmoothing& smoothing, int present, double* x, double* y) {
-    if (present == 0) {
+std::optional<Point> SmoothSample(SampleSmoothing& smoothing, std::optional<Point> raw) {
+    if (!raw) {
         smoothing.hasPrev = 0;
-        return 0;
+        return std::nullopt;
     }
-    const double rawX = current.PointX;
-    const double rawY = current.PointY;
     if (smoothing.hasPrev == 0) {
         smoothing.hasPrev = 1;
-        smoothing.prevRawX = rawX;
-        smoothing.prevRawY = rawY;
-        return 0;
+        smoothing.prevRawX = raw->x;
+        smoothing.prevRawY = raw->y;
+        return std::nullopt;
     }
-    *x = (rawX + smoothing.prevRawX) / 2;
-    *y = (rawY + smoothing.prevRawY) / 2;
-    current.PointX = *x;
-    current.PointY = *y;
-    smoothing.prevRawX = rawX;
-    smoothing.prevRawY = rawY;
-    return 1;
+    const Point smoothed{(raw->x + smoothing.prevRawX) / 2, (raw->y + smoothing.prevRawY) / 2};
+    smoothing.prevRawX = raw->x;
+    smoothing.prevRawY = raw->y;
+    return smoothed;
 }
 
 void DragMove(double x, double y, double* lastX, double* lastY) {
@@ -103,18 +97,17 @@ void DoubleClickAid(const PressHistory& presses) {
     SendLeftUp();
 }
 
-void BasicPointer(int present) {
-    double x = 0.0;
-    double y = 0.0;
-    if (SmoothSample(basic.smoothing, present, &x, &y) == 0) {
+void BasicPointer(std::optional<Point> point) {
+    const std::optional<Point> smoothed = SmoothSample(basic.smoothing, point);
+    if (!smoothed) {
         Release();
         return;
     }
     if (basic.down == 0) {
-        Press(x, y);
+        Press(smoothed->x, smoothed->y);
         return;
     }
-    DragMove(x, y, &basic.lastX, &basic.lastY);
+    DragMove(smoothed->x, smoothed->y, &basic.lastX, &basic.lastY);
 }
 
 void ResetBasicPointer() {

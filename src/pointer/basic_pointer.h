@@ -1,6 +1,10 @@
 // The default pointer mode: a touch presses the left button, moving drags, lifting releases.
 #pragma once
 
+#include <optional>
+
+#include "core/point.h"
+
 namespace padlink {
 
 // Smoothing of one contact's raw samples; each mode that smooths keeps its own.
@@ -10,10 +14,9 @@ struct SampleSmoothing {
     double prevRawY;
 };
 
-// Smooths the sample of this call. Returns 1 with the average of this and the previous raw
-// sample in (x, y), also written back into PointX and PointY. Returns 0 for a call without a
-// sample and for the first sample of a contact, which only seeds the smoothing.
-int SmoothSample(SampleSmoothing& smoothing, int present, double* x, double* y);
+// Smooths the sample of this call: the average of this and the previous raw sample. None for a
+// call without a sample and for the first sample of a contact, which only seeds the smoothing.
+std::optional<Point> SmoothSample(SampleSmoothing& smoothing, std::optional<Point> raw);
 
 // Sends a move to (x, y) once the pen has gone 3 pixels (|dx| + |dy|) from the last move sent.
 void DragMove(double x, double y, double* lastX, double* lastY);
@@ -34,8 +37,8 @@ void NotePress(PressHistory& presses, double x, double y);
 // desktop sees two clicks at one place.
 void DoubleClickAid(const PressHistory& presses);
 
-// One report of the default mode: present is 1 when PointX, PointY hold a usable point.
-void BasicPointer(int present);
+// One report of the default mode, with its screen point or none.
+void BasicPointer(std::optional<Point> point);
 
 // Back to the start state (no contact, no press remembered).
 void ResetBasicPointer();

@@ -95,14 +95,15 @@ void Release() {
 
 }  // namespace
 
-void HoldPointer(int present) {
-    if (present != 0 && hold.holdDone != 0) return;
-    double x = 0.0;
-    double y = 0.0;
-    if (SmoothSample(hold.smoothing, present, &x, &y) == 0) {
+void HoldPointer(std::optional<Point> point) {
+    if (point && hold.holdDone != 0) return;
+    const std::optional<Point> smoothed = SmoothSample(hold.smoothing, point);
+    if (!smoothed) {
         Release();
         return;
     }
+    const double x = smoothed->x;
+    const double y = smoothed->y;
     const int firstSample = hold.down == 0;
     if (firstSample != 0) BeginContact(x, y);
     if (hold.phase == kDragging) {

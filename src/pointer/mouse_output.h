@@ -1,15 +1,10 @@
-// The pointer's effects in the five mouse_event forms, shared by all pointer modes.
+// The pointer's effects, a move in screen pixels and the four button events, shared by all
+// pointer modes.
 #pragma once
-
-#include <cstdint>
 
 namespace padlink {
 
-// Absolute coordinate of a screen position: trunc(pixels · scale). Points in the margins give
-// values below 0 or above 65535, which are passed on as they are.
-int32_t AbsCoord(double pixels, double scale);
-
-void SendMove(double x, double y);  // absolute move to the screen point (x, y)
+void SendMove(double x, double y);  // absolute move to the screen point (x, y), in pixels
 void SendLeftDown();
 void SendLeftUp();
 void SendRightDown();

@@ -8,14 +8,14 @@
 
 namespace padlink {
 
-void PointerInput(int present) {
+void PointerInput(std::optional<Point> point) {
     // The companion may change the selection at any time: read it afresh for every report.
     if (ShareLoad(lpShare->SignKMode) != 0) {
-        SignKPointer(present);
+        SignKPointer(point);
     } else if (ShareLoad(lpShare->HoldMode) != 0) {
-        HoldPointer(present);
+        HoldPointer(point);
     } else {
-        BasicPointer(present);
+        BasicPointer(point);
     }
 }
 
@@ -23,7 +23,7 @@ void ReleasePointerButtons() {
     // Every mode, not only the selected one: each keeps its state across a change of selection.
     // A lift for the default mode also releases the button of a touch the gesture mode passes
     // through; the taps the gesture mode holds back are dropped.
-    BasicPointer(0);
+    BasicPointer(std::nullopt);
     EndHoldContact();
     ResetSignKPointer();
 }

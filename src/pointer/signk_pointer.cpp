@@ -6,7 +6,6 @@
 // through to it until it lifts. The third lift sends a right click at the first tap.
 #include "pointer/signk_pointer.h"
 
-#include "core/current_point.h"
 #include "platform/platform.h"
 #include "pointer/basic_pointer.h"
 #include "pointer/mouse_output.h"
@@ -109,7 +108,7 @@ void OnPoint(double x, double y) {
             if (AddPointBreaks(signk.h2, x, y) != 0) BreakInH2();
             break;
         case kPassThrough:
-            BasicPointer(1);
+            BasicPointer(Point{x, y});
             break;
         default:
             break;
@@ -119,7 +118,7 @@ void OnPoint(double x, double y) {
 void OnNoPoint() {
     switch (signk.state) {
         case kIdle:
-            BasicPointer(0);
+            BasicPointer(std::nullopt);
             break;
         case kH0:
             signk.lift0 = 1;
@@ -150,7 +149,7 @@ void OnNoPoint() {
             signk.state = kCooldown;
             break;
         case kPassThrough:
-            BasicPointer(0);
+            BasicPointer(std::nullopt);
             signk.state = kIdle;
             break;
         default:
@@ -160,14 +159,14 @@ void OnNoPoint() {
 
 }  // namespace
 
-void SignKPointer(int present) {
+void SignKPointer(std::optional<Point> point) {
     if (signk.state == kCooldown) {
         // Points or not, the reports right after the click are swallowed.
         if (++signk.cooldown > kCooldownCalls) signk.state = kIdle;
         return;
     }
-    if (present != 0) {
-        OnPoint(current.PointX, current.PointY);
+    if (point) {
+        OnPoint(point->x, point->y);
     } else {
         OnNoPoint();
     }
@@ -179,16 +178,12 @@ void SignKClick(double x, double y) {
 }
 
 void ReplayTouch(const TouchBuffer& touch) {
-    for (int i = 0; i < touch.count; ++i) {
-        current.PointX = touch.x[i];
-        current.PointY = touch.y[i];
-        BasicPointer(1);
-    }
+    for (int i = 0; i < touch.count; ++i) BasicPointer(Point{touch.x[i], touch.y[i]});
 }
 
 void ReplayTouchUp(const TouchBuffer& touch) {
     ReplayTouch(touch);
-    BasicPointer(0);
+    BasicPointer(std::nullopt);
 }
 
 void ResetSignKPointer() {

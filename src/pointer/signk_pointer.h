@@ -1,6 +1,10 @@
 // The triple-tap gesture mode: three quick short taps give a right click, all else is a plain pen.
 #pragma once
 
+#include <optional>
+
+#include "core/point.h"
+
 namespace padlink {
 
 inline constexpr int kTouchBufferSize = 6;  // a touch ends the gesture at its fifth point
@@ -12,8 +16,8 @@ struct TouchBuffer {
     int count;
 };
 
-// One report of the gesture mode: present is 1 when PointX, PointY hold a usable point.
-void SignKPointer(int present);
+// One report of the gesture mode, with its screen point or none.
+void SignKPointer(std::optional<Point> point);
 
 // The answer to the gesture: a right click at (x, y).
 void SignKClick(double x, double y);

@@ -3,7 +3,6 @@
 
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/reference_grid.h"
-#include "core/current_point.h"
 #include "core/debug_print.h"
 #include "core/firmware_constants.h"
 #include "platform/platform.h"
@@ -40,12 +39,13 @@ Lights Unpack(const PointPayload& payload) {
 }
 
 // Maps the light and checks it against the screen limits, all strict.
-bool OnScreen(double u, double v) {
-    current.PointX = u;
-    current.PointY = v;
-    if (!MapPoint()) return false;
-    return grid.LimitLoX < current.PointX && current.PointX < grid.LimitHiX &&
-           grid.LimitLoY < current.PointY && current.PointY < grid.LimitHiY;
+std::optional<Point> OnScreen(double u, double v) {
+    const std::optional<Point> at = MapToScreen({u, v});
+    if (!at) return std::nullopt;
+    if (grid.LimitLoX < at->x && at->x < grid.LimitHiX && grid.LimitLoY < at->y &&
+        at->y < grid.LimitHiY)
+        return at;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -74,20 +74,17 @@ bool MapSensorPoint(double u, double v, double* x, double* y) {
     return true;
 }
 
-int MapPoint() {
-    double x = 0.0;
-    double y = 0.0;
-    if (!MapSensorPoint(current.PointX, current.PointY, &x, &y)) return 0;
-    current.PointX = x;
-    current.PointY = y;
-    return 1;
+std::optional<Point> MapToScreen(Point sensor) {
+    Point screen;
+    if (!MapSensorPoint(sensor.x, sensor.y, &screen.x, &screen.y)) return std::nullopt;
+    return screen;
 }
 
-int DecodePoint(const PointPayload& payload) {
+std::optional<Point> DecodePoint(const PointPayload& payload) {
     Lights lights = Unpack(payload);
     if (lights.CA != 0) {
         if (lights.uA < 2400 && lights.vA < 2000 && lights.uA > 1.0) {
-            if (OnScreen(lights.uA, lights.vA)) return 1;
+            if (std::optional<Point> at = OnScreen(lights.uA, lights.vA)) return at;
         } else {
             DebugPrintf("->UVerr0: %f,%f ", lights.uA, lights.vA);
         }
@@ -95,22 +92,18 @@ int DecodePoint(const PointPayload& payload) {
     if (static_cast<uint8_t>(lights.CS - lights.CA) != 0) {
         if (!(lights.uB < 2400 && lights.vB < 2000)) {
             DebugPrintf("->UVerr1: %f,%f ", lights.uB, lights.vB);
-            return 0;
+            return std::nullopt;
         }
-        return OnScreen(lights.uB, lights.vB) ? 1 : 0;
+        return OnScreen(lights.uB, lights.vB);
     }
-    return 0;
+    return std::nullopt;
 }
 
-int DecodeCalPoint(const PointPayload& payload) {
+std::optional<Point> DecodeCalPoint(const PointPayload& payload) {
     double uA = Field(payload, 0, fw::UMask) / 32.0;
     double vA = Field(payload, 2, fw::VMask) / 16.0;
-    if (10 < uA && uA < 2400 && 10 < vA && vA < 2000) {
-        current.PointX = uA;
-        current.PointY = vA;
-        return 1;
-    }
-    return 0;
+    if (10 < uA && uA < 2400 && 10 < vA && vA < 2000) return Point{uA, vA};
+    return std::nullopt;
 }
 
 }  // namespace padlink

@@ -99,7 +99,6 @@ class Firmware : public SimSensor {
     SenseWindow Window() const;
     size_t PendingReports() const;
     int RowLimit() const { return rowLimit_; }
-    int SenseScale() const { return senseScale_; }
     const FirmwareOptions& Options() const { return options_; }
 
   private:

@@ -31,7 +31,6 @@ int SimWorld::NextFrame(SensorLight* lights, int max) {
     PenState pen;
     // A person answering a target puts the script aside until the answer is done.
     if (!responder_.NextFrame(&pen)) pen = pen_.Next();
-    lastPen_ = pen;
     int count = 0;
     if (pen.present && count < max) {
         SensorLight light;

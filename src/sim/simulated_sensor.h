@@ -48,8 +48,6 @@ class SimWorld : public Scene {
     const Camera& Cam() const { return camera_; }
     // The host of the script's calibrate and unplug; set before the first frame.
     void SetPenHost(PenHost* host) { pen_.SetHost(host); }
-    // The pen of the frame made last.
-    PenState LastPen() const { return lastPen_; }
     // The stray light comes back (a lamp switched on), until the next light handling; set
     // between frames.
     void SetStrayLight(bool on) { strayPresent_ = on; }
@@ -61,7 +59,6 @@ class SimWorld : public Scene {
     CalResponder responder_;
     Jitter noise_;
     bool strayPresent_;
-    PenState lastPen_;
 };
 
 class SimulatedSensor : public SimSensor {

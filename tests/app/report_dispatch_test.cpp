@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "calibration/tables/reference_grid.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "core/report_count.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
@@ -139,14 +139,12 @@ class HeldTouchTest : public DispatchTest, public ::testing::WithParamInterface<
         ResetBasicPointer();
         ResetHoldPointer();
         ResetSignKPointer();
-        grid.AbsScaleX = grid.AbsScaleY = 1.0;
+        plat().SetScreenSize(65535, 65535);
     }
     // One position report as the dispatch passes it on to pointer output.
     void PenAt(double x, double y) {
         ++reportClock.ReportCount;
-        current.PointX = x;
-        current.PointY = y;
-        PointerInput(1);
+        PointerInput(Point{x, y});
     }
 };
 

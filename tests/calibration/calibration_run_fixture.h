@@ -13,7 +13,7 @@
 
 #include "calibration/calibration_run.h"
 #include "calibration/tables/cal_record.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/command_channel.h"

@@ -14,7 +14,7 @@
 #include "calibration/tables/cal_record.h"
 #include "calibration/tables/reference_grid.h"
 #include "calibration_run_fixture.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/command_channel.h"
@@ -68,10 +68,12 @@ TEST_F(CalibrationRunTest, AFourByThreeRunShowsTwelveTargetsStoresTheRecordAndRu
 
     // The new tables take the pen's image back to where it touched, between the targets too.
     for (const Target& at : std::vector<Target>{{960, 540}, {400, 300}, {1500, 800}, {200, 950}}) {
-        sensor_->World().Cam().ToSensor(at.x, at.y, &current.PointX, &current.PointY);
-        ASSERT_EQ(MapPoint(), 1);
-        EXPECT_NEAR(current.PointX, at.x, 4.0);
-        EXPECT_NEAR(current.PointY, at.y, 4.0);
+        Point image;
+        sensor_->World().Cam().ToSensor(at.x, at.y, &image.x, &image.y);
+        const std::optional<Point> mapped = MapToScreen(image);
+        ASSERT_TRUE(mapped.has_value());
+        EXPECT_NEAR(mapped->x, at.x, 4.0);
+        EXPECT_NEAR(mapped->y, at.y, 4.0);
     }
 }
 

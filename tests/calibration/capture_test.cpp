@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "calibration/calibration_run.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "core/point_payload.h"
 #include "device/command_channel.h"
 #include "support/driver_fixture.h"
@@ -32,13 +32,10 @@ class CaptureTest : public DriverTest {
         }
         stream_.clear();
     }
-    struct Point {
-        double u, v;
-    };
     Point Capture() {
         Deliver();
         Point p{};
-        CapturePoint(&p.u, &p.v);
+        CapturePoint(&p);
         return p;
     }
 
@@ -74,8 +71,8 @@ TEST_P(CaptureCaseTest, ThePointIsTheMeanOfThreeValidPositionsInARowAfterAClearV
     }
     Seen(900, 900);  // after the point: never read
     Point p = Capture();
-    EXPECT_DOUBLE_EQ(p.u, c.u);
-    EXPECT_DOUBLE_EQ(p.v, c.v);
+    EXPECT_DOUBLE_EQ(p.x, c.u);
+    EXPECT_DOUBLE_EQ(p.y, c.v);
     EXPECT_EQ(channel.Buff_Count.load(), 1 + kPointPayloadBytes);
 }
 
@@ -107,10 +104,11 @@ TEST_F(CaptureTest, SampleSkipsStrayBytesUpToAFrameMarker) {
     Seen(150, 75);
     NoLight();
     Deliver();
-    ASSERT_EQ(CalSample(), 1);
-    EXPECT_DOUBLE_EQ(current.PointX, 150.0);
-    EXPECT_DOUBLE_EQ(current.PointY, 75.0);
-    EXPECT_EQ(CalSample(), 0);
+    const std::optional<Point> sample = CalSample();
+    ASSERT_TRUE(sample.has_value());
+    EXPECT_DOUBLE_EQ(sample->x, 150.0);
+    EXPECT_DOUBLE_EQ(sample->y, 75.0);
+    EXPECT_FALSE(CalSample().has_value());
     EXPECT_EQ(channel.Buff_Count.load(), 0);
 }
 

@@ -53,9 +53,11 @@ class CheckRunTest : public CalibrationRunTest {
     }
     // What the test measures itself: the pen's image at (x, y) mapped through the tables.
     double OwnError(int x, int y) {
-        sensor_->World().Cam().ToSensor(x, y, &current.PointX, &current.PointY);
-        EXPECT_EQ(MapPoint(), 1);
-        return std::hypot(current.PointX - x, current.PointY - y);
+        Point image;
+        sensor_->World().Cam().ToSensor(x, y, &image.x, &image.y);
+        const std::optional<Point> mapped = MapToScreen(image);
+        EXPECT_TRUE(mapped.has_value());
+        return mapped ? std::hypot(mapped->x - x, mapped->y - y) : -1.0;
     }
     void ExpectRunningAsBefore() {
         EXPECT_EQ(ShareLoad(share().DriverState), Running);
@@ -128,10 +130,11 @@ TEST_F(CheckRunTest, ADisturbedCaptureStandsClearlyAboveTheRest) {
     ASSERT_EQ(points.size(), 6u);
     EXPECT_EQ(plat().Fact("check-max-point"), "3");
     // Where the tables put the pen's image 20 px right of the target, measured by the test.
-    sensor_->World().Cam().ToSensor(points[2].x + 20, points[2].y, &current.PointX,
-                                    &current.PointY);
-    ASSERT_EQ(MapPoint(), 1);
-    const double expected = std::hypot(current.PointX - points[2].x, current.PointY - points[2].y);
+    Point image;
+    sensor_->World().Cam().ToSensor(points[2].x + 20, points[2].y, &image.x, &image.y);
+    const std::optional<Point> mapped = MapToScreen(image);
+    ASSERT_TRUE(mapped.has_value());
+    const double expected = std::hypot(mapped->x - points[2].x, mapped->y - points[2].y);
     EXPECT_GT(expected, 12.0);
     EXPECT_NEAR(points[2].error, expected, 1.5);
     for (size_t k = 0; k < points.size(); ++k) {

@@ -13,7 +13,7 @@
 #include "calibration/tables/cal_record.h"
 #include "calibration/tables/reference_grid.h"
 #include "calibration_run_fixture.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/command_channel.h"
@@ -85,9 +85,12 @@ class RunStopTest : public CalibrationRunTest {
     }
 
     std::pair<double, double> MapTouch(const Target& at) {
-        sensor_->World().Cam().ToSensor(at.x, at.y, &current.PointX, &current.PointY);
-        EXPECT_EQ(MapPoint(), 1);
-        return {current.PointX, current.PointY};
+        Point image;
+        sensor_->World().Cam().ToSensor(at.x, at.y, &image.x, &image.y);
+        const std::optional<Point> mapped = MapToScreen(image);
+        EXPECT_TRUE(mapped.has_value());
+        return mapped ? std::pair<double, double>{mapped->x, mapped->y}
+                      : std::pair<double, double>{-1.0, -1.0};
     }
 
     // The second run, asked for with another grid, and stopped the way the case says.
@@ -156,8 +159,6 @@ TEST_P(StoppedRunTest, TheDriverTheSensorAndTheBlockAreAsBeforeTheRun) {
               std::vector<double>(before.cal.VlB, before.cal.VlB + kMaxCalPoints));
     EXPECT_EQ(grid.refNx, before.grid.refNx);
     EXPECT_EQ(grid.refNy, before.grid.refNy);
-    EXPECT_EQ(grid.AbsScaleX, before.grid.AbsScaleX);
-    EXPECT_EQ(grid.AbsScaleY, before.grid.AbsScaleY);
     for (size_t k = 0; k < kTouches.size(); ++k) {
         const std::pair<double, double> now = MapTouch(kTouches[k]);
         EXPECT_EQ(now.first, before.mapped[k].first) << "touch " << k;

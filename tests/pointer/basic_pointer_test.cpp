@@ -2,8 +2,8 @@
 #include <climits>
 #include <cmath>
 
-#include "calibration/tables/reference_grid.h"
 #include "core/report_count.h"
+#include "platform/absolute_units.h"
 #include "pointer/mouse_output.h"
 #include "pointer/pointer_script.h"
 
@@ -97,8 +97,7 @@ TEST_F(PointerTest, DoubleClickAidCountsAcrossTheClockWrap) {
 
 // The one place where tests see the real screen scale: 1024 x 768 pixels.
 TEST_F(PointerTest, MovesCarryTruncatedAbsoluteCoordinatesEvenInTheMargins) {
-    grid.AbsScaleX = 65535.0 / 1024;
-    grid.AbsScaleY = 65535.0 / 768;
+    plat().SetScreenSize(1024, 768);
     // A point in the spX margin, left of the screen, then one right of it and below it.
     Play({At(-10, 50), At(-10, 50, "move -639,4266 | Ldown | awake"),
           At(1034, 770, "move 32767,34986"), At(1034, 770, "move 66174,65705")});

@@ -4,9 +4,9 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
-#include "calibration/tables/reference_grid.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "core/report_count.h"
 #include "pointer/pointer_input.h"
 
@@ -56,8 +56,8 @@ std::string Compact(const std::vector<std::string>& events) {
 
 void PointerTest::SetUp() {
     RecordingTest::SetUp();
-    grid.AbsScaleX = 1.0;
-    grid.AbsScaleY = 1.0;
+    // A screen 65535 pixels across: the traced absolute units are the pixels, truncated.
+    plat().SetScreenSize(65535, 65535);
 }
 
 void PointerTest::SelectModes(int signK, int hold) {
@@ -69,11 +69,7 @@ std::string PointerTest::Step(int present, double x, double y) {
     const size_t before = plat().Events().size();
     // The dispatch's counter wraps around like the 32-bit counter it is.
     reportClock.ReportCount = static_cast<int>(static_cast<uint32_t>(reportClock.ReportCount) + 1u);
-    if (present != 0) {
-        current.PointX = x;
-        current.PointY = y;
-    }
-    PointerInput(present);
+    PointerInput(present != 0 ? std::optional<Point>(Point{x, y}) : std::nullopt);
     const std::vector<std::string> events = plat().Events();
     return Compact(
         std::vector<std::string>(events.begin() + static_cast<long>(before), events.end()));

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "calibration/tables/mapping_tables.h"
-#include "core/current_point.h"
+#include "core/point.h"
 #include "settings/hw_settings.h"
 #include "support/recording_fixture.h"
 
@@ -57,9 +57,10 @@ class DecodePointTest : public RecordingTest {
 };
 
 TEST_F(DecodePointTest, FirstLightIsMappedToScreenPixels) {
-    ASSERT_EQ(DecodePoint(Payload(U(800.5), V(500.25), 0, 0, 1, 1)), 1);
-    EXPECT_DOUBLE_EQ(current.PointX, PixX(800.5));
-    EXPECT_DOUBLE_EQ(current.PointY, PixY(500.25));
+    const std::optional<Point> at = DecodePoint(Payload(U(800.5), V(500.25), 0, 0, 1, 1));
+    ASSERT_TRUE(at.has_value());
+    EXPECT_DOUBLE_EQ(at->x, PixX(800.5));
+    EXPECT_DOUBLE_EQ(at->y, PixY(500.25));
     EXPECT_TRUE(Only("debug").empty());
 }
 
@@ -115,11 +116,11 @@ TEST_F(DecodePointTest, LightsAreChosenAndRejectedByRangeAndMarkers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         plat().ClearEvents();
-        current.PointX = current.PointY = -1;
-        EXPECT_EQ(DecodePoint(c.payload), c.result);
-        if (c.result == 1) {
-            EXPECT_DOUBLE_EQ(current.PointX, PixX(c.u));
-            EXPECT_DOUBLE_EQ(current.PointY, PixY(c.v));
+        const std::optional<Point> at = DecodePoint(c.payload);
+        EXPECT_EQ(at.has_value(), c.result == 1);
+        if (c.result == 1 && at) {
+            EXPECT_DOUBLE_EQ(at->x, PixX(c.u));
+            EXPECT_DOUBLE_EQ(at->y, PixY(c.v));
         }
         EXPECT_EQ(Only("debug"), c.debug);
     }
@@ -144,33 +145,27 @@ TEST_F(DecodePointTest, ScreenLimitsAreStrict) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.u << "," << c.v);
-        EXPECT_EQ(DecodePoint(Payload(U(c.u), V(c.v), 0, 0, 1, 1)), c.result);
+        EXPECT_EQ(DecodePoint(Payload(U(c.u), V(c.v), 0, 0, 1, 1)).has_value(), c.result == 1);
     }
     EXPECT_TRUE(Only("debug").empty());
 }
 
 TEST_F(DecodePointTest, PointsOutsideTheFilledGridAreRejected) {
     geometry.NodesU = 300;  // cells up to u = 1196 (i + 1 < 300)
-    EXPECT_EQ(DecodePoint(Payload(U(1195.9), V(500), 0, 0, 1, 1)), 1);
-    EXPECT_EQ(DecodePoint(Payload(U(1196), V(500), 0, 0, 1, 1)), 0);
+    EXPECT_TRUE(DecodePoint(Payload(U(1195.9), V(500), 0, 0, 1, 1)).has_value());
+    EXPECT_FALSE(DecodePoint(Payload(U(1196), V(500), 0, 0, 1, 1)).has_value());
     geometry.NodesU = 900;  // the tables hold 800 nodes whatever the geometry says
-    current.PointX = 3195.5;
-    current.PointY = 500;
-    EXPECT_EQ(MapPoint(), 1);
-    current.PointX = 3196;
-    current.PointY = 500;
-    EXPECT_EQ(MapPoint(), 0);
-    EXPECT_EQ(current.PointX, 3196);
+    EXPECT_TRUE(MapToScreen({3195.5, 500}).has_value());
+    EXPECT_FALSE(MapToScreen({3196, 500}).has_value());
 }
 
 TEST_F(DecodePointTest, MapPointAtANodeGivesTheNodeTimesTheScales) {
     tables.MapX[100][60] = 333.25;
     tables.MapY[100][60] = 17.5;
-    current.PointX = 400;
-    current.PointY = 120;
-    ASSERT_EQ(MapPoint(), 1);
-    EXPECT_EQ(current.PointX, 333.25 * 1.875);
-    EXPECT_EQ(current.PointY, 17.5 * 1.40625);
+    const std::optional<Point> at = MapToScreen({400, 120});
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(at->x, 333.25 * 1.875);
+    EXPECT_EQ(at->y, 17.5 * 1.40625);
 }
 
 TEST_F(DecodePointTest, MapPointReadsOnlyThreeNodesOfTheCell) {
@@ -179,10 +174,9 @@ TEST_F(DecodePointTest, MapPointReadsOnlyThreeNodesOfTheCell) {
     tables.MapX[10][11] = 110;
     tables.MapX[11][11] = 5000;  // never read
     tables.MapY[10][10] = tables.MapY[11][10] = tables.MapY[10][11] = tables.MapY[11][11] = 0;
-    current.PointX = 41;  // du = 1 of 4
-    current.PointY = 21;  // dv = 1 of 2
-    ASSERT_EQ(MapPoint(), 1);
-    EXPECT_EQ(current.PointX, (100 + 1 * 4.0 / 4 + 1 * 10.0 / 2) * 1.875);
+    const std::optional<Point> at = MapToScreen({41, 21});  // du = 1 of 4, dv = 1 of 2
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(at->x, (100 + 1 * 4.0 / 4 + 1 * 10.0 / 2) * 1.875);
 }
 
 TEST_F(DecodePointTest, CalibrationDecoderGivesTheRawFirstLight) {
@@ -199,10 +193,12 @@ TEST_F(DecodePointTest, CalibrationDecoderGivesTheRawFirstLight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.u << "," << c.v);
-        current.PointX = current.PointY = -1;
-        EXPECT_EQ(DecodeCalPoint(Payload(U(c.u), V(c.v), 0, 0, c.CA, 0)), c.result);
-        EXPECT_EQ(current.PointX, c.result ? c.u : -1);
-        EXPECT_EQ(current.PointY, c.result ? c.v : -1);
+        const std::optional<Point> at = DecodeCalPoint(Payload(U(c.u), V(c.v), 0, 0, c.CA, 0));
+        EXPECT_EQ(at.has_value(), c.result == 1);
+        if (at) {
+            EXPECT_EQ(at->x, c.u);
+            EXPECT_EQ(at->y, c.v);
+        }
     }
     EXPECT_TRUE(Only("debug").empty());
 }

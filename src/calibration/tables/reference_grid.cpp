@@ -75,8 +75,6 @@ void LayOutReferenceGrid(int columns, int rows, int sideSpace) {
     Plat().ScreenSize(&grid.scrX, &grid.scrY);
     grid.RefScaleX = grid.scrX * 0.0009765625;
     grid.RefScaleY = grid.scrY / kRefHeight;
-    grid.AbsScaleX = 65535.0 / grid.scrX;
-    grid.AbsScaleY = 65535.0 / grid.scrY;
 
     LayOutPixels(grid.scrX, grid.refNx, sideSpace, grid.RefPixX);
     LayOutPixels(grid.scrY, grid.refNy, sideSpace, grid.RefPixY);

@@ -13,8 +13,6 @@ struct ReferenceGrid {
     int scrY = 0;
     double RefScaleX = 0.0;
     double RefScaleY = 0.0;
-    double AbsScaleX = 0.0;
-    double AbsScaleY = 0.0;
     int RefPixX[kMaxRefN] = {};
     int RefPixY[kMaxRefN] = {};
     double RefUnitX[kMaxRefN] = {};

@@ -2,6 +2,7 @@
 // state it needs kept inside that file.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,8 @@ class LinuxPlatform : public Platform {
     uint64_t NowMs() override;
     void StartThread(void (*entry)(void*), void* arg) override;
     void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) override;
-    void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                    uintptr_t extra) override;
+    void PointerMove(double x, double y) override;
+    void PointerButton(uint32_t button) override;
     void KeepAwake() override;
     void ScreenSize(int* width, int* height) override;
     void DrawCircle(int x, int y, TargetColour colour) override;
@@ -109,6 +110,9 @@ class LinuxPlatform : public Platform {
     void SayMonitorNotes(const std::vector<MonitorNote>& notes);
 
     LinuxOptions options_;
+    // The screen size last handed to the driver: what a move spans when no desktop is known.
+    std::atomic<int> screenWidth_{0};
+    std::atomic<int> screenHeight_{0};
 };
 
 // True when standard error is the journal's stream (JOURNAL_STREAM names its device and inode).

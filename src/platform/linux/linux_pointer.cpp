@@ -126,21 +126,38 @@ void LinuxPlatform::ClosePointer() {
     gAwakeDisplay.Close();
 }
 
-// The data and extra-info arguments carry nothing for the five forms the driver sends.
-void LinuxPlatform::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t, uintptr_t) {
+void LinuxPlatform::PointerMove(double x, double y) {
     switch (gKind.load()) {
         case PointerKind::Uinput: {
-            // The compositor spreads the virtual pointer's axes over the whole desktop.
+            // The compositor spreads the virtual pointer's axes over the whole desktop; without
+            // a desktop known, the screen the driver was given is taken for it.
             MonitorPlacement at = MonitorNow();
-            if (at.known && (flags & kMouseMove) && (flags & kMouseAbsolute)) {
-                dx = MonitorToDesktopAxis(dx, at.monitor.x, at.monitor.width, at.desktop.width);
-                dy = MonitorToDesktopAxis(dy, at.monitor.y, at.monitor.height, at.desktop.height);
+            if (!at.known) {
+                const ScreenRect screen{0, 0, screenWidth_.load(), screenHeight_.load()};
+                at.monitor = screen;
+                at.desktop = screen;
             }
-            gUinput.Send(flags, dx, dy);
+            gUinput.Send(
+                kMouseMove | kMouseAbsolute,
+                MonitorToDesktopAxis(x, at.monitor.x, at.monitor.width, at.desktop.width),
+                MonitorToDesktopAxis(y, at.monitor.y, at.monitor.height, at.desktop.height));
             break;
         }
         case PointerKind::Xtest:
-            gXtest.Send(flags, dx, dy, MonitorNow());
+            gXtest.Move(x, y, MonitorNow());
+            break;
+        case PointerKind::None:
+            break;
+    }
+}
+
+void LinuxPlatform::PointerButton(uint32_t button) {
+    switch (gKind.load()) {
+        case PointerKind::Uinput:
+            gUinput.Send(button, 0, 0);
+            break;
+        case PointerKind::Xtest:
+            gXtest.Button(button);
             break;
         case PointerKind::None:
             break;

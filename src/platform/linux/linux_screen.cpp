@@ -37,6 +37,8 @@ void LinuxPlatform::ScreenSize(int* width, int* height) {
         guessed = true;
         DebugOut("Screen: no X display and no connected DRM screen; taking 1920 x 1080");
     }
+    screenWidth_ = *width;
+    screenHeight_ = *height;
     SayScreen(*width, *height, guessed, monitor);
 }
 

@@ -30,25 +30,30 @@ bool XtestPointer::IsOpen() {
     return display_.Get() != nullptr;
 }
 
-void XtestPointer::Send(uint32_t flags, int32_t dx, int32_t dy, const MonitorPlacement& placement) {
+void XtestPointer::Move(double x, double y, const MonitorPlacement& placement) {
     std::lock_guard<std::mutex> lock(display_.Mutex());
     Display* display = display_.Get();
     if (display == nullptr) return;
-    if ((flags & kMouseMove) && (flags & kMouseAbsolute)) {
-        ScreenRect monitor = placement.monitor;
-        if (!placement.known) {
-            int screen = DefaultScreen(display);
-            monitor = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
-        }
-        // XTest moves in root-window pixels: the monitor's place on the desktop is added.
-        int x = MonitorToDesktopPixel(dx, monitor.x, monitor.width);
-        int y = MonitorToDesktopPixel(dy, monitor.y, monitor.height);
-        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    ScreenRect monitor = placement.monitor;
+    if (!placement.known) {
+        int screen = DefaultScreen(display);
+        monitor = {0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)};
     }
-    if (flags & kMouseLeftDown) XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    if (flags & kMouseLeftUp) XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    if (flags & kMouseRightDown) XTestFakeButtonEvent(display, 3, True, CurrentTime);
-    if (flags & kMouseRightUp) XTestFakeButtonEvent(display, 3, False, CurrentTime);
+    // XTest moves in root-window pixels: the monitor's place on the desktop is added.
+    XTestFakeMotionEvent(display, DefaultScreen(display),
+                         MonitorToDesktopPixel(x, monitor.x, monitor.width),
+                         MonitorToDesktopPixel(y, monitor.y, monitor.height), CurrentTime);
+    XFlush(display);
+}
+
+void XtestPointer::Button(uint32_t button) {
+    std::lock_guard<std::mutex> lock(display_.Mutex());
+    Display* display = display_.Get();
+    if (display == nullptr) return;
+    if (button & kMouseLeftDown) XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    if (button & kMouseLeftUp) XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    if (button & kMouseRightDown) XTestFakeButtonEvent(display, 3, True, CurrentTime);
+    if (button & kMouseRightUp) XTestFakeButtonEvent(display, 3, False, CurrentTime);
     XFlush(display);
 }
 

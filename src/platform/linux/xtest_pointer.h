@@ -16,10 +16,11 @@ class XtestPointer {
     void Close();
     bool IsOpen();
 
-    // Sends one mouse_event form: an absolute move lands on the sensor's monitor of
-    // `placement`, scaled from 0..65535 to its pixels (the whole X screen when the placement
-    // is not known); left is button 1, right is button 3.
-    void Send(uint32_t flags, int32_t dx, int32_t dy, const MonitorPlacement& placement);
+    // Moves to the point (x, y) in pixels of the sensor's monitor of `placement` (the whole X
+    // screen when the placement is not known), kept on that monitor.
+    void Move(double x, double y, const MonitorPlacement& placement);
+    // A button event (kMouseLeftDown ...): left is button 1, right is button 3.
+    void Button(uint32_t button);
     // Resets the screen saver's idle time, as user input would.
     void ResetScreenSaver();
 

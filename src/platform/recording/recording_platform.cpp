@@ -147,9 +147,12 @@ void RecordingPlatform::ToneOrWait(uint32_t hz, uint32_t ms, bool sound) {
     }
 }
 
-void RecordingPlatform::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                                   uintptr_t extra) {
-    Record(trace::Mouse(flags, dx, dy, data, extra));
+void RecordingPlatform::PointerMove(double x, double y) {
+    Record(trace::Move(x, y, screenW_, screenH_));
+}
+
+void RecordingPlatform::PointerButton(uint32_t button) {
+    Record(trace::Button(button));
 }
 
 void RecordingPlatform::KeepAwake() {

@@ -76,7 +76,6 @@ class RecordingPlatform : public Platform {
     // prints every recorded line to standard error and ends the process with `code`.
     void SetExitHandler(void (*handler)(int code)) { exitHandler_ = handler; }
     // The handlers that RunUiLoop was given (RunUiLoop records them and returns at once).
-    const UiHandlers& Ui() const { return ui_; }
 
     // --- Platform ------------------------------------------------------------------------
     void DebugOut(const char* text) override;
@@ -88,8 +87,10 @@ class RecordingPlatform : public Platform {
     uint64_t NowMs() override;
     void StartThread(void (*entry)(void*), void* arg) override;
     void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) override;
-    void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                    uintptr_t extra) override;
+    // Recorded in the mouse_event forms' absolute units over the screen size set here, as
+    // Windows would be given them.
+    void PointerMove(double x, double y) override;
+    void PointerButton(uint32_t button) override;
     void KeepAwake() override;
     void ScreenSize(int* width, int* height) override;
     void DrawCircle(int x, int y, TargetColour colour) override;

@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "platform/absolute_units.h"
+
 namespace padlink::trace {
 
 std::string Escape(const char* text) {
@@ -48,6 +50,15 @@ std::string Mouse(uint32_t flags, int32_t dx, int32_t dy, uint32_t data, uintptr
     std::snprintf(buf, sizeof buf, "mouse 0x%04x %" PRId32 " %" PRId32 " %" PRIu32 " %" PRIuPTR,
                   static_cast<unsigned>(flags), dx, dy, data, extra);
     return buf;
+}
+
+std::string Move(double x, double y, int width, int height) {
+    return Mouse(kMouseMove | kMouseAbsolute, AbsoluteUnits(x, width), AbsoluteUnits(y, height), 0,
+                 0);
+}
+
+std::string Button(uint32_t button) {
+    return Mouse(button, 1, 1, 0, 0);
 }
 
 std::string Awake() {

@@ -17,6 +17,11 @@ std::string Debug(const char* text);
 std::string StdOut(const char* text);
 std::string Tone(uint32_t hz, uint32_t ms, bool sound);
 std::string Mouse(uint32_t flags, int32_t dx, int32_t dy, uint32_t data, uintptr_t extra);
+// A move to (x, y) screen pixels of a `width` × `height` screen, and a button event, in the
+// mouse_event forms that the trace has always recorded: the move in absolute units, the button
+// with position arguments of 1, 1 that move nothing.
+std::string Move(double x, double y, int width, int height);
+std::string Button(uint32_t button);
 std::string Awake();
 std::string MessageBox(const char* caption, const char* text);
 std::string Circle(int x, int y, TargetColour colour);

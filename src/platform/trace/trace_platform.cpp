@@ -38,10 +38,20 @@ void TracePlatform::ToneOrWait(uint32_t hz, uint32_t ms, bool sound) {
     inner_.ToneOrWait(hz, ms, sound);
 }
 
-void TracePlatform::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                               uintptr_t extra) {
-    Write(trace::Mouse(flags, dx, dy, data, extra));
-    inner_.MouseEvent(flags, dx, dy, data, extra);
+void TracePlatform::PointerMove(double x, double y) {
+    Write(trace::Move(x, y, screenW_.load(), screenH_.load()));
+    inner_.PointerMove(x, y);
+}
+
+void TracePlatform::PointerButton(uint32_t button) {
+    Write(trace::Button(button));
+    inner_.PointerButton(button);
+}
+
+void TracePlatform::ScreenSize(int* width, int* height) {
+    inner_.ScreenSize(width, height);
+    screenW_ = *width;
+    screenH_ = *height;
 }
 
 void TracePlatform::KeepAwake() {

@@ -1,6 +1,7 @@
 // The trace backend: writes every platform effect as one line, then passes it to the real backend.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -26,10 +27,12 @@ class TracePlatform : public Platform {
     uint64_t NowMs() override { return inner_.NowMs(); }
     void StartThread(void (*entry)(void*), void* arg) override { inner_.StartThread(entry, arg); }
     void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) override;
-    void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                    uintptr_t extra) override;
+    // Traced in the mouse_event forms' absolute units over the screen size last handed to the
+    // driver, on which it laid its grid out.
+    void PointerMove(double x, double y) override;
+    void PointerButton(uint32_t button) override;
     void KeepAwake() override;
-    void ScreenSize(int* width, int* height) override { inner_.ScreenSize(width, height); }
+    void ScreenSize(int* width, int* height) override;
     void DrawCircle(int x, int y, TargetColour colour) override;
     void Repaint() override;
     bool FindCalWindow() override { return inner_.FindCalWindow(); }
@@ -68,6 +71,10 @@ class TracePlatform : public Platform {
     std::FILE* out_;
     uint64_t startMs_;
     std::mutex mutex_;
+    // The screen size last handed to the driver (start-up or a run lays the grid out on it, the
+    // reader thread moves the pointer over it).
+    std::atomic<int> screenW_{0};
+    std::atomic<int> screenH_{0};
 };
 
 }  // namespace padlink

@@ -2,6 +2,7 @@
 // state it needs kept inside that file; the dialog side is in win32_dialog.cpp.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/platform.h"
@@ -27,8 +28,8 @@ class Win32Platform : public Platform {
     uint64_t NowMs() override;
     void StartThread(void (*entry)(void*), void* arg) override;
     void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) override;
-    void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                    uintptr_t extra) override;
+    void PointerMove(double x, double y) override;
+    void PointerButton(uint32_t button) override;
     void KeepAwake() override;
     void ScreenSize(int* width, int* height) override;
     void DrawCircle(int x, int y, TargetColour colour) override;
@@ -53,6 +54,9 @@ class Win32Platform : public Platform {
 
   private:
     Win32Options options_;
+    // The screen size last handed to the driver, over which mouse_event's absolute units run.
+    std::atomic<int> screenW_{0};
+    std::atomic<int> screenH_{0};
 };
 
 }  // namespace padlink

@@ -12,6 +12,8 @@ constexpr int kPenWidth = 5;
 void Win32Platform::ScreenSize(int* width, int* height) {
     *width = GetSystemMetrics(SM_CXSCREEN);
     *height = GetSystemMetrics(SM_CYSCREEN);
+    screenW_ = *width;
+    screenH_ = *height;
 }
 
 // A ring of width 5 filled with the screen context's default brush, green while the target

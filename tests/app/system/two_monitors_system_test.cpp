@@ -142,8 +142,11 @@ TEST_F(TwoMonitorsSystemTest, CalibratedOnTheNamedMonitorATouchLandsOnItsPixel) 
     // The same move through uinput: the axes spread over the whole desktop.
     int32_t dx = 0, dy = 0;
     ASSERT_TRUE(MoveBeforeFirstPress(session.Trace(), &dx, &dy)) << session.Report();
-    int32_t axisX = MonitorToDesktopAxis(dx, kRight.x, kRight.width, kDesktopW);
-    int32_t axisY = MonitorToDesktopAxis(dy, kRight.y, kRight.height, kDesktopH);
+    // The trace's absolute units back to pixels of the monitor, as the driver moved in them.
+    const double x = dx * (kRight.width / 65535.0);
+    const double y = dy * (kRight.height / 65535.0);
+    int32_t axisX = MonitorToDesktopAxis(x, kRight.x, kRight.width, kDesktopW);
+    int32_t axisY = MonitorToDesktopAxis(y, kRight.y, kRight.height, kDesktopH);
     EXPECT_NEAR(CompositorPixel(axisX, kDesktopW), kRight.x + 300, 2);
     EXPECT_NEAR(CompositorPixel(axisY, kDesktopH), kRight.y + 200, 2);
     // Spread over the monitor alone, as before, the move would land on the left monitor.

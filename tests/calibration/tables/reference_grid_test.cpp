@@ -84,8 +84,6 @@ TEST_F(ReferenceGridTest, ScalesLimitsAndDebugLines) {
     EXPECT_EQ(grid.scrY, 1080);
     EXPECT_EQ(grid.RefScaleX, 1.875);
     EXPECT_EQ(grid.RefScaleY, 1.40625);
-    EXPECT_EQ(grid.AbsScaleX, 65535.0 / 1920);
-    EXPECT_EQ(grid.AbsScaleY, 65535.0 / 1080);
     EXPECT_EQ(grid.LimitLoX, -12.0);
     EXPECT_EQ(grid.LimitHiX, 1932.0);
     EXPECT_EQ(grid.LimitLoY, -8.0);

@@ -95,11 +95,15 @@ void FuzzPlatform::ToneOrWait(uint32_t hz, uint32_t ms, bool sound) {
     RecordingPlatform::ToneOrWait(hz, ms, sound);
 }
 
-void FuzzPlatform::MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                              uintptr_t extra) {
+void FuzzPlatform::PointerMove(double x, double y) {
     Moment();
-    RecordingPlatform::MouseEvent(flags, dx, dy, data, extra);
-    if ((flags & kMouseMove) == 0) buttons_.push_back(flags);
+    RecordingPlatform::PointerMove(x, y);
+}
+
+void FuzzPlatform::PointerButton(uint32_t button) {
+    Moment();
+    RecordingPlatform::PointerButton(button);
+    buttons_.push_back(button);
 }
 
 void FuzzPlatform::KeepAwake() {

@@ -54,8 +54,8 @@ class FuzzPlatform : public RecordingPlatform {
     void SleepMs(uint32_t ms) override;
     void StartThread(void (*entry)(void*), void* arg) override;
     void ToneOrWait(uint32_t hz, uint32_t ms, bool sound) override;
-    void MouseEvent(uint32_t flags, int32_t dx, int32_t dy, uint32_t data,
-                    uintptr_t extra) override;
+    void PointerMove(double x, double y) override;
+    void PointerButton(uint32_t button) override;
     void KeepAwake() override;
     void ScreenSize(int* width, int* height) override;
     void DrawCircle(int x, int y, TargetColour colour) override;

@@ -1,5 +1,5 @@
-// Absolute coordinates of the sensor's monitor, mapped onto desktops of several monitors: every
-// pixel of the monitor comes back as the compositor reads the desktop's axis.
+// Points of the sensor's monitor, mapped onto desktops of several monitors: every pixel of the
+// monitor comes back as the compositor reads the desktop's axis.
 #include "platform/linux/desktop_mapping.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,10 @@ struct Span {
 
 class MonitorOnDesktopTest : public ::testing::TestWithParam<Span> {};
 
-// As the pointer modes form them: pixel × 65535 / extent, truncated.
 TEST_P(MonitorOnDesktopTest, EveryMonitorPixelLandsOnItsDesktopPixel) {
     const Span s = GetParam();
     for (int pixel = 0; pixel < s.extent; ++pixel) {
-        auto value = static_cast<int32_t>(pixel * (65535.0 / s.extent));
+        const double value = pixel + 0.25;
         ASSERT_EQ(MonitorToDesktopPixel(value, s.offset, s.extent), s.offset + pixel);
         int32_t axis = MonitorToDesktopAxis(value, s.offset, s.extent, s.desktop);
         ASSERT_GE(axis, 0);
@@ -43,16 +42,16 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MonitorOnDesktopTest,
 
 // Points in the margin outside the monitor stay on the monitor, never on its neighbour.
 TEST(MonitorOnDesktop, ValuesOutsideTheMonitorStayOnItsEdges) {
-    EXPECT_EQ(MonitorToDesktopPixel(-480, 1280, 1024), 1280);
-    EXPECT_EQ(MonitorToDesktopPixel(70000, 1280, 1024), 1280 + 1023);
-    EXPECT_EQ(CompositorPixel(MonitorToDesktopAxis(INT32_MIN, 1280, 1024, 2304), 2304), 1280);
-    EXPECT_EQ(CompositorPixel(MonitorToDesktopAxis(INT32_MAX, 0, 1280, 2304), 2304), 1279);
+    EXPECT_EQ(MonitorToDesktopPixel(-7.5, 1280, 1024), 1280);
+    EXPECT_EQ(MonitorToDesktopPixel(1093.5, 1280, 1024), 1280 + 1023);
+    EXPECT_EQ(CompositorPixel(MonitorToDesktopAxis(-1e12, 1280, 1024, 2304), 2304), 1280);
+    EXPECT_EQ(CompositorPixel(MonitorToDesktopAxis(1e12, 0, 1280, 2304), 2304), 1279);
 }
 
-// Without a desktop (no X display) the value goes on as the pointer modes formed it.
-TEST(MonitorOnDesktop, WithoutADesktopTheValueIsKept) {
-    EXPECT_EQ(MonitorToDesktopAxis(12345, 0, 0, 0), 12345);
-    EXPECT_EQ(MonitorToDesktopAxis(12345, 0, 1024, 0), 12345);
+// With no size known there is nowhere to land: the axis's first value.
+TEST(MonitorOnDesktop, WithoutASizeTheAxisIsZero) {
+    EXPECT_EQ(MonitorToDesktopAxis(345, 0, 0, 0), 0);
+    EXPECT_EQ(MonitorToDesktopAxis(345, 0, 1024, 0), 0);
 }
 
 }  // namespace

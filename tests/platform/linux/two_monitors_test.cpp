@@ -48,12 +48,6 @@ class TwoMonitorsTest : public SplitScreenTest {
         ASSERT_TRUE(client_.Connected());
     }
 
-    // The absolute mouse_event coordinates of a pixel of a monitor, as the pointer modes form
-    // them for a screen of that monitor's size.
-    static int32_t Abs(double pixel, int extent) {
-        return static_cast<int32_t>(pixel * (65535.0 / extent));
-    }
-
     X11Client client_;
 };
 
@@ -114,9 +108,9 @@ TEST_P(MonitorOfOutputTest, XtestClickLandsOnTheMonitorsPixel) {
     const TestMonitor& m = *GetParam().monitor;
     client_.ShowWindow(m.x + 400, m.y + 220, 80, 60, 0x202020);
     ListeningPlatform platform(Options(GetParam().output, "xtest"));
-    platform.MouseEvent(0x8001, Abs(437, m.width), Abs(251, m.height), 0, 0);
-    platform.MouseEvent(0x0002, 1, 1, 0, 0);
-    platform.MouseEvent(0x0004, 1, 1, 0, 0);
+    platform.PointerMove(437, 251);
+    platform.PointerButton(kMouseLeftDown);
+    platform.PointerButton(kMouseLeftUp);
     std::vector<PointerEvent> events = client_.Events(3000, ButtonRelease);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back().type, ButtonRelease);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -33,8 +34,8 @@ class XtestPointerTest : public XvfbTest {
         client_.ShowWindow(200, 100, 600, 400, 0x202020);
         platform_ = std::make_unique<LinuxPlatform>(XtestOptions());
     }
-    void MoveTo(double x, double y) { platform_->MouseEvent(0x8001, AbsX(x), AbsY(y), 0, 0); }
-    void Button(uint32_t flags) { platform_->MouseEvent(flags, 1, 1, 0, 0); }
+    void MoveTo(double x, double y) { platform_->PointerMove(x, y); }
+    void Button(uint32_t flags) { platform_->PointerButton(flags); }
 
     X11Client client_;
     std::unique_ptr<LinuxPlatform> platform_;
@@ -208,7 +209,7 @@ TEST_F(LostDisplayTest, PointerInputAfterTheServerEndedEndsTheProcessWithTheNoDi
             SetPlatform(&platform);
             own.Stop();
             for (int i = 0; i < 100; ++i) {
-                platform.MouseEvent(0x8001, 1000, 1000, 0, 0);
+                platform.PointerMove(15, 15);
                 usleep(10000);
             }
             std::_Exit(4);
@@ -219,21 +220,22 @@ TEST_F(LostDisplayTest, PointerInputAfterTheServerEndedEndsTheProcessWithTheNoDi
 }
 
 // Points in the margin outside the screen land on its edge.
-TEST(AbsoluteToPixel, EdgesAndOutsideValuesStayOnTheScreen) {
-    EXPECT_EQ(AbsoluteToPixel(0, 1366), 0);
-    EXPECT_EQ(AbsoluteToPixel(65535, 1366), 1365);
-    EXPECT_EQ(AbsoluteToPixel(-480, 1366), 0);
-    EXPECT_EQ(AbsoluteToPixel(INT32_MIN, 1366), 0);
-    EXPECT_EQ(AbsoluteToPixel(70000, 1366), 1365);
-    EXPECT_EQ(AbsoluteToPixel(INT32_MAX, 1366), 1365);
+TEST(PixelOnMonitor, EdgesAndOutsideValuesStayOnTheScreen) {
+    EXPECT_EQ(PixelOnMonitor(0, 1366), 0);
+    EXPECT_EQ(PixelOnMonitor(1365.9, 1366), 1365);
+    EXPECT_EQ(PixelOnMonitor(-7.5, 1366), 0);
+    EXPECT_EQ(PixelOnMonitor(-1e300, 1366), 0);
+    EXPECT_EQ(PixelOnMonitor(1400, 1366), 1365);
+    EXPECT_EQ(PixelOnMonitor(1e300, 1366), 1365);
+    EXPECT_EQ(PixelOnMonitor(std::nan(""), 1366), 0);
 }
 
-// Every pixel, scaled to absolute units as the pointer modes do it, comes back as itself.
-TEST(AbsoluteToPixel, EveryPixelRoundTrips) {
+// Every point lands on its nearest pixel.
+TEST(PixelOnMonitor, EveryPointLandsOnItsNearestPixel) {
     for (int extent : {640, 768, 1024, 1080, 1366, 1920, 2160, 3840, 7680}) {
         for (int pixel = 0; pixel < extent; ++pixel) {
-            auto value = static_cast<int32_t>(pixel * (65535.0 / extent));
-            ASSERT_EQ(AbsoluteToPixel(value, extent), pixel) << "extent " << extent;
+            ASSERT_EQ(PixelOnMonitor(pixel + 0.49, extent), pixel) << "extent " << extent;
+            if (pixel > 0) ASSERT_EQ(PixelOnMonitor(pixel - 0.49, extent), pixel);
         }
     }
 }

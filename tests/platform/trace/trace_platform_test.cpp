@@ -57,8 +57,13 @@ TEST_F(TracePlatformTest, EachEffectIsOneLineWithItsTime) {
     trace.DebugOut("a\\b\nc\rd");
     trace.StdOut("System running ......\n");
     trace.SleepMs(15);
-    trace.MouseEvent(kMouseMove | kMouseAbsolute, -5, -10, 0, 0);
-    trace.MouseEvent(kMouseLeftDown, 0, 0, 0, 0);
+    // A screen 65535 pixels across: the traced absolute units are the pixels, truncated.
+    inner_.SetScreenSize(65535, 65535);
+    int width = 0;
+    int height = 0;
+    trace.ScreenSize(&width, &height);
+    trace.PointerMove(-5, -10);
+    trace.PointerButton(kMouseLeftDown);
     trace.ToneOrWait(800, 200, true);
     trace.ToneOrWait(300, 500, false);
     trace.MessageBox("Orvane Driver", "Cannot open HW.txt");
@@ -85,7 +90,7 @@ TEST_F(TracePlatformTest, EachEffectIsOneLineWithItsTime) {
                              "0 debug a\\\\b\\nc\\rd\n",
                              "0 stdout System running ......\\n\n",
                              "15 mouse 0x8001 -5 -10 0 0\n",
-                             "15 mouse 0x0002 0 0 0 0\n",
+                             "15 mouse 0x0002 1 1 0 0\n",
                              "15 tone 800 200 on\n",
                              "215 tone 300 500 off\n",
                              "715 msgbox Orvane Driver\tCannot open HW.txt\n",
