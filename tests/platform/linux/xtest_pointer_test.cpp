@@ -235,7 +235,9 @@ TEST(PixelOnMonitor, EveryPointLandsOnItsNearestPixel) {
     for (int extent : {640, 768, 1024, 1080, 1366, 1920, 2160, 3840, 7680}) {
         for (int pixel = 0; pixel < extent; ++pixel) {
             ASSERT_EQ(PixelOnMonitor(pixel + 0.49, extent), pixel) << "extent " << extent;
-            if (pixel > 0) ASSERT_EQ(PixelOnMonitor(pixel - 0.49, extent), pixel);
+            if (pixel > 0) {
+                ASSERT_EQ(PixelOnMonitor(pixel - 0.49, extent), pixel);
+            }
         }
     }
 }
