@@ -10,6 +10,6 @@ struct CurrentPoint {
 
     void Reset() { *this = CurrentPoint{}; }
 };
-inline CurrentPoint current;
+extern CurrentPoint current;
 
 }  // namespace padlink

@@ -10,6 +10,8 @@
 
 namespace padlink {
 
+SensorLinkState link;
+
 void SensorLinkState::Reset() {
     readHandle = nullptr;
     readerRun = false;

@@ -13,6 +13,8 @@
 
 namespace padlink {
 
+HwSettings hw;
+
 namespace {
 
 enum class Format { Dec, Hex, Float };
