@@ -497,7 +497,23 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     exit_code::kNoDisplay,
                     {"padlink: error: --pointer xtest needs an X display with XTest, and none "
-                     "is reachable (DISPLAY is not set); the driver ends"}}),
+                     "is reachable (DISPLAY is not set); the driver ends"}},
+        // A pen script that cannot be used is the command line's fault, not a missing sensor.
+        FailureCase{"MissingPenScript",
+                    {},
+                    {"--simulate=/nonexistent.txt"},
+                    false,
+                    exit_code::kBadCommandLine,
+                    {"padlink: cannot open the pen script /nonexistent.txt: No such file or "
+                     "directory"}},
+        FailureCase{"PenScriptWithAnError",
+                    {},
+                    {"--simulate=" PADLINK_SOURCE_DIR "/packaging/settings/HW.txt"},
+                    false,
+                    exit_code::kBadCommandLine,
+                    {"padlink: the pen script " PADLINK_SOURCE_DIR
+                     "/packaging/settings/HW.txt cannot be used: line 1: unknown command "
+                     "'R_Start'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverProgramTest, UnidentifiedTypeEndsTheDriverAtStateTwo) {
