@@ -240,6 +240,19 @@ TEST_F(HwSettingsTest, WithoutTheFileTheMessageBoxShowsAndNothingChanges) {
     EXPECT_NE(events[5].find(kBannerDriverText), std::string::npos);
 }
 
+// A folder named HW.txt is no file: it is met as a missing HW.txt is, with its message box, and
+// never read as a file that gave none of its values.
+TEST_F(HwSettingsTest, AFolderNamedHwTxtIsMetAsAMissingFile) {
+    ReadHwSettings();
+    const std::vector<std::string> missing = plat().Events();
+    hw.Reset();
+    plat().ClearEvents();
+    std::filesystem::create_directory(dir_.Path() / "HW.txt");
+    EXPECT_EQ(ReadHwSettings(), 1);
+    EXPECT_EQ(plat().Events(), missing);
+    EXPECT_THAT(plat().Notices(), ElementsAre());
+}
+
 // The values are read by their position; a label that is not the row's name is said once for the
 // file, naming the first such label, the one expected there, and how many more there are.
 TEST_F(HwSettingsTest, ALabelOutOfPlaceIsSaidWithTheOneExpected) {
