@@ -154,7 +154,7 @@ const char* UsageText() {
            "Exit codes:\n"
            "  0  asked to stop (a signal), or the sensor was unplugged\n"
            "  1  any other failure (such as a shared block that cannot be made)\n"
-           "  2  bad command line\n"
+           "  2  bad command line, or a pen script that cannot be read or used\n"
            "  3  no sensor with the ids of HW.txt\n"
            "  4  the sensor is there, but this user may not open it\n"
            "  5  the sensor's connection cannot be made (TCP refused, unknown host)\n"

@@ -47,11 +47,19 @@ int main(int argc, char** argv) {
     options.configDir = line.configDir;
     options.sensor = line.sensor;
     options.simulateScript = line.simulateScript;
-    if (line.sensor == "sim") options.simulated = MakeSimulatedSensorFactory(line.simulateScript);
+    std::string error;
+    if (line.sensor == "sim") {
+        // A pen script that cannot be used is a bad command line, said before anything is
+        // opened: without it there is no sensor to look for.
+        options.simulated = MakeSimulatedSensorFactory(line.simulateScript, &error);
+        if (!options.simulated) {
+            std::fprintf(stderr, "padlink: %s\n", error.c_str());
+            return exit_code::kBadCommandLine;
+        }
+    }
     options.pointer = line.pointer;
     options.output = line.output;
     options.verbose = line.verbose;
-    std::string error;
     std::unique_ptr<Platform> native = CreateNativePlatform(options, &error);
     if (!native) {
         std::fprintf(stderr, "padlink: %s\n", error.c_str());

@@ -20,6 +20,8 @@
 
 namespace padlink {
 
+ReportDispatch dispatch;
+
 namespace {
 
 // A report carries at most six payload bytes, whatever its count byte says.

@@ -13,7 +13,7 @@ struct ReportDispatch {
 
     void Reset() { *this = ReportDispatch{}; }
 };
-inline ReportDispatch dispatch;
+extern ReportDispatch dispatch;
 
 // The report sink handed to OpenSensor: passes the report to the dialog given as context.
 void SensorReportSink(uint8_t* report, void* context);

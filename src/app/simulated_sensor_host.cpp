@@ -3,11 +3,11 @@
 #include "app/simulated_sensor_host.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <mutex>
-#include <sstream>
 
 #include "core/share_block.h"
 #include "core/system_state.h"
@@ -76,34 +76,46 @@ class SimDevice : public InProcessSensor, public sim::PenHost {
     std::atomic<bool> unplugged_{false};
 };
 
-// The pen script from its file; false (with a message on standard error) when it is unusable.
-bool LoadScript(const std::string& path, sim::PenScript* script) {
-    std::ifstream in(path);
-    std::string error;
-    if (!in) {
-        error = "cannot open " + path;
-    } else {
-        std::stringstream text;
-        text << in.rdbuf();
-        if (sim::ParsePenScript(text.str(), script, &error)) return true;
+// The pen script from its file; false with `error` saying why when it cannot be used.
+bool LoadScript(const std::string& path, sim::PenScript* script, std::string* error) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        *error = "cannot open the pen script " + path + ": " + std::strerror(errno);
+        return false;
     }
-    std::fprintf(stderr, "padlink: simulated sensor: %s\n", error.c_str());
+    std::string text;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    const bool unread = std::ferror(file) != 0;
+    const int why = errno;
+    std::fclose(file);
+    if (unread) {
+        *error = "cannot read the pen script " + path + ": " + std::strerror(why);
+        return false;
+    }
+    std::string wrong;
+    if (sim::ParsePenScript(text, script, &wrong)) return true;
+    *error = "the pen script " + path + " cannot be used: " + wrong;
     return false;
 }
 
 }  // namespace
 
-InProcessSensorFactory MakeSimulatedSensorFactory(const std::string& scriptFile) {
-    return [scriptFile](int screenW, int screenH) -> std::shared_ptr<InProcessSensor> {
+InProcessSensorFactory MakeSimulatedSensorFactory(const std::string& scriptFile,
+                                                  std::string* error) {
+    sim::PenScript script;
+    if (!scriptFile.empty() && !LoadScript(scriptFile, &script, error)) return nullptr;
+    return [scriptFile, script](int screenW, int screenH) -> std::shared_ptr<InProcessSensor> {
         sim::SimOptions options;
         // The camera looks at the screen the driver calibrates against.
         options.camera.screenW = screenW;
         options.camera.screenH = screenH;
         if (scriptFile.empty()) {
-            std::string error;
-            sim::ParsePenScript(sim::DemoPenScript(screenW, screenH), &options.script, &error);
-        } else if (!LoadScript(scriptFile, &options.script)) {
-            return nullptr;  // no sensor to be found
+            std::string unused;
+            sim::ParsePenScript(sim::DemoPenScript(screenW, screenH), &options.script, &unused);
+        } else {
+            options.script = script;
         }
         return std::make_shared<SimDevice>(options);
     };

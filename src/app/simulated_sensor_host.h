@@ -10,8 +10,9 @@
 namespace padlink {
 
 // Makes the in-process sensor with the pen script in `scriptFile`, or with the demonstration
-// script when it is empty. A script that cannot be read or parsed is reported on standard error
-// and gives no sensor.
-InProcessSensorFactory MakeSimulatedSensorFactory(const std::string& scriptFile);
+// script when it is empty. The file is read and checked here, before any sensor is looked for:
+// a script that cannot be read or parsed gives no factory (null), and `error` says why.
+InProcessSensorFactory MakeSimulatedSensorFactory(const std::string& scriptFile,
+                                                  std::string* error);
 
 }  // namespace padlink

@@ -8,6 +8,8 @@
 
 namespace padlink {
 
+RunControl runControl;
+
 void AskRunToStop() {
     if (ShareLoad(lpShare->DriverState) != Calibrating) {
         Plat().DebugOut("Cancel: no calibration in progress");

@@ -31,7 +31,7 @@ struct RunControl {
         checkRows = 0;
     }
 };
-inline RunControl runControl;
+extern RunControl runControl;
 
 // A cancel from the person at the screen (the user-interface thread). During a run it asks the
 // run to stop and go back to the calibration of before; outside one it only says so.

@@ -9,7 +9,7 @@ struct ReportClock {
 
     void Reset() { *this = ReportClock{}; }
 };
-inline ReportClock reportClock;
+extern ReportClock reportClock;
 
 // Adds one report to the clock. The clock wraps like the 32-bit counter it is; its users take
 // differences as unsigned numbers.

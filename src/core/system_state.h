@@ -23,6 +23,6 @@ struct SystemState {
         StandAlone = 0;
     }
 };
-inline SystemState sys;
+extern SystemState sys;
 
 }  // namespace padlink

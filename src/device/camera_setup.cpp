@@ -12,6 +12,8 @@
 
 namespace padlink {
 
+CameraTrims camTrims;
+
 namespace {
 
 void BuildFrame(uint8_t frame[4], uint8_t reg, int32_t value) {

@@ -15,7 +15,7 @@ struct CameraTrims {
 
     void Reset() { *this = CameraTrims{}; }
 };
-inline CameraTrims camTrims;
+extern CameraTrims camTrims;
 
 // Adds the trim of its register to a 4-byte write frame ('c', register, high, low), in place.
 void ApplyTrim(uint8_t frame[4]);

@@ -12,6 +12,8 @@
 
 namespace padlink {
 
+CommandChannel channel;
+
 namespace {
 
 // Reply polls before a wait gives up, and their length.

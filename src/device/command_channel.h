@@ -40,7 +40,7 @@ struct CommandChannel {
     // Back to the channel at process start: both buffers empty and zeroed, nobody owning it.
     void Reset();
 };
-inline CommandChannel channel;
+extern CommandChannel channel;
 
 // Copies `n` command bytes into the send buffer at SendBuff_Pos; returns the number queued.
 int QueueCommand(const uint8_t* bytes, int n);

@@ -10,6 +10,8 @@
 
 namespace padlink {
 
+SensorLinkState link;
+
 void SensorLinkState::Reset() {
     readHandle = nullptr;
     readerRun = false;
@@ -99,7 +101,8 @@ int SayWhyNoSensor() {
                   static_cast<unsigned>(hw.productID & 0xFFFF));
     std::string text = std::string("no sensor with ") + ids + " is plugged in (the ids of " +
                        Plat().SettingsPath("HW.txt") +
-                       "); plug the sensor in, or give its ids as vendorID and productID there";
+                       "); plug the sensor in, or copy the system HW.txt and change its last two "
+                       "values, vendorID and productID, to the sensor's ids";
     Plat().Tell(Notice::Error, text.c_str());
     return exit_code::kNoSensor;
 }

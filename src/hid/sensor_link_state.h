@@ -28,7 +28,7 @@ struct SensorLinkState {
     // Back to no link at all, as at process start; the handles are forgotten, not closed.
     void Reset();
 };
-inline SensorLinkState link;
+extern SensorLinkState link;
 
 // The reader thread's entry: read steps until told to stop or the device ends it.
 void ReaderThread(void*);

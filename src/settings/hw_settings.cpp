@@ -1,6 +1,7 @@
 // Reading HW.txt: 31 label/value pairs in a fixed order, into hw and the shared block.
 #include "settings/hw_settings.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "settings/settings_file.h"
 
 namespace padlink {
+
+HwSettings hw;
 
 namespace {
 
@@ -39,7 +42,8 @@ struct HwRow {
     Range range = kAnyInt;
 };
 
-// In file order; only the order counts, the labels are ignored.
+// In file order; only the order counts: a label that is not the row's name is said (see
+// OddLabels), and the value after it is read as the row's all the same.
 const HwRow kHwRows[] = {
     {.name = "R_Start", .format = Format::Dec, .setting = &HwSettings::R_Start, .range = kRegister},
     {.name = "H", .format = Format::Dec, .setting = &HwSettings::H, .range = kRegister},
@@ -156,6 +160,51 @@ bool ReadRow(SettingsReader& reader, const HwRow& row, const std::string& path,
     Store(row, value);
     return true;
 }
+
+// The labels that are not the names of their rows: the first of them and how many there are.
+// A person who writes only the lines they mean to change shifts every value to another row.
+struct OddLabels {
+    int count = 0;
+    int position = 0;  // of the first, counted from 1
+    std::string found;
+    const char* expected = nullptr;
+
+    void Check(const std::string& label, const HwRow& row, int position) {
+        if (SameLabel(label, row.name)) return;
+        if (count++ == 0) {
+            this->position = position;
+            found = label;
+            expected = row.name;
+        }
+    }
+
+    // Letter case aside: the label names the row for a person, not for the reader.
+    static bool SameLabel(const std::string& label, const char* name) {
+        const std::string wanted = name;
+        if (label.size() != wanted.size()) return false;
+        for (size_t i = 0; i < label.size(); ++i) {
+            if (std::tolower(static_cast<unsigned char>(label[i])) !=
+                std::tolower(static_cast<unsigned char>(wanted[i])))
+                return false;
+        }
+        return true;
+    }
+
+    void Say(const std::string& path) const {
+        if (count == 0) return;
+        std::string text = path + ": value " + std::to_string(position) + " is labelled " + found +
+                           " where " + expected +
+                           " is expected; the values are read by their position, so it is "
+                           "taken as " +
+                           expected;
+        if (count > 1) {
+            text += " (" + std::to_string(count - 1) + " more label" + (count > 2 ? "s" : "") +
+                    " differ" + (count > 2 ? "" : "s") + ")";
+        }
+        Plat().Tell(Notice::Warning, text.c_str());
+    }
+};
+
 void PutHwInfo() {
     DebugPrintf(
         "\nHW info: R_Start=%d,H=%d,R_Mode=%x BuffThr=%d,Side=%d,dL=%d dR=%d dT=%d "
@@ -191,13 +240,28 @@ int ReadHwSettings() {
     }
 
     SettingsReader reader(file.get());
+    OddLabels odd;
+    bool complete = true;
+    std::string label;
+    int position = 0;
     for (const HwRow& row : kHwRows) {
-        std::string label;
-        if (!reader.Word(&label) || !ReadRow(reader, row, hwPath, label)) {
-            SayShortSettings(hwPath, reader, kHwRowCount, label,
-                             "the rest keep their present values");
+        label.clear();
+        if (!reader.Word(&label)) {
+            complete = false;
             break;
         }
+        ++position;
+        // A label whose value cannot be read is named by the line that says where the file
+        // stopped.
+        if (!ReadRow(reader, row, hwPath, label)) {
+            complete = false;
+            break;
+        }
+        odd.Check(label, row, position);
+    }
+    odd.Say(hwPath);
+    if (!complete) {
+        SayShortSettings(hwPath, reader, kHwRowCount, label, "the rest keep their present values");
     }
     file.reset();
     PutHwInfo();

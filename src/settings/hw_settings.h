@@ -38,7 +38,7 @@ struct HwSettings {
     // Back to the values before any HW.txt was read.
     void Reset() { *this = HwSettings{}; }
 };
-inline HwSettings hw;
+extern HwSettings hw;
 
 // Reads HW.txt from the folder of the executable into hw and the shared block.
 int ReadHwSettings();

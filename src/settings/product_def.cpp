@@ -10,6 +10,8 @@
 
 namespace padlink {
 
+ProductGeometry geometry;
+
 namespace {
 
 ProductGeometry DefaultGeometry(int32_t type, int32_t ver) {

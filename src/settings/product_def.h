@@ -18,7 +18,7 @@ struct ProductGeometry {
     // Back to the geometry before any was read.
     void Reset() { *this = ProductGeometry{}; }
 };
-inline ProductGeometry geometry;
+extern ProductGeometry geometry;
 
 // Sets the geometry from the file, or from the sensor's Type and Ver.
 void ReadProductDef();

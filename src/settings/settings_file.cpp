@@ -17,7 +17,14 @@ std::string BesidePath(const std::string& path, const char* fileName) {
 }
 
 SettingsFile OpenSettings(const std::string& path, const char* mode) {
-    return SettingsFile(std::fopen(path.c_str(), mode));
+    SettingsFile file(std::fopen(path.c_str(), mode));
+    if (file == nullptr) return nullptr;
+    // A folder opens on some systems but gives an error at the first read, never a byte: it is
+    // taken as no file rather than as an empty one.
+    int first = std::fgetc(file.get());
+    if (std::ferror(file.get())) return nullptr;
+    if (first != EOF) std::ungetc(first, file.get());
+    return file;
 }
 
 namespace {

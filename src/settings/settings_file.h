@@ -20,7 +20,7 @@ struct FileCloser {
 };
 using SettingsFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens a settings file; null when it cannot be opened.
+// Opens a settings file; null when it cannot be opened or read (a folder of that name).
 SettingsFile OpenSettings(const std::string& path, const char* mode);
 
 // Reads whitespace-separated values in the "%d", "%x", "%f" and "%s" conventions. The first value

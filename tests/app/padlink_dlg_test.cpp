@@ -250,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NoSensorCase{"NoDevice", HidFailure::NoDevice, exit_code::kNoSensor,
                      "notice error: no sensor with vendor id 0x1a2b and product id 0x3c4d is "
-                     "plugged in \\(the ids of [^\n]*HW\\.txt\\); plug the sensor in, or give its "
-                     "ids as vendorID and productID there\n"},
+                     "plugged in \\(the ids of [^\n]*HW\\.txt\\); plug the sensor in, or copy the "
+                     "system HW\\.txt and change its last two values, vendorID and productID, to "
+                     "the sensor's ids\n"},
         NoSensorCase{"NoAccess", HidFailure::NoAccess, exit_code::kNoAccess, ""},
         NoSensorCase{"CannotConnect", HidFailure::CannotConnect, exit_code::kCannotConnect, ""}),
     [](const auto& info) { return std::string(info.param.name); });

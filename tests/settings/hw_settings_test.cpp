@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -236,6 +238,79 @@ TEST_F(HwSettingsTest, WithoutTheFileTheMessageBoxShowsAndNothingChanges) {
               "msgbox Orvane Driver\tCannot open HW.txt for scale reading. Using default values.");
     // --version names the driver text that this banner carries.
     EXPECT_NE(events[5].find(kBannerDriverText), std::string::npos);
+}
+
+// A folder named HW.txt is no file: it is met as a missing HW.txt is, with its message box, and
+// never read as a file that gave none of its values.
+TEST_F(HwSettingsTest, AFolderNamedHwTxtIsMetAsAMissingFile) {
+    ReadHwSettings();
+    const std::vector<std::string> missing = plat().Events();
+    hw.Reset();
+    plat().ClearEvents();
+    std::filesystem::create_directory(dir_.Path() / "HW.txt");
+    EXPECT_EQ(ReadHwSettings(), 1);
+    EXPECT_EQ(plat().Events(), missing);
+    EXPECT_THAT(plat().Notices(), ElementsAre());
+}
+
+// The values are read by their position; a label that is not the row's name is said once for the
+// file, naming the first such label, the one expected there, and how many more there are.
+TEST_F(HwSettingsTest, ALabelOutOfPlaceIsSaidWithTheOneExpected) {
+    const std::vector<Row> rows = Rows();
+    const std::string path = dir_.Path().string() + "/HW.txt";
+    auto file = [&](const std::function<std::string(size_t)>& labelOf) {
+        std::string text;
+        for (size_t i = 0; i < rows.size(); ++i) text += labelOf(i) + " " + rows[i].text + "\n";
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"the ids alone, as a person writes them",
+         "vendorID 1209\nproductID 0001\n",
+         {"warning: " + path +
+              ": value 1 is labelled vendorID where R_Start is expected; the values are read by "
+              "their position, so it is taken as R_Start (1 more label differs)",
+          "warning: " + path +
+              ": only 2 of 31 values could be read (the file ends there); the rest keep their "
+              "present values"}},
+        {"one label misspelt",
+         file([&](size_t i) { return i == 16 ? std::string("Beep") : rows[i].label; }),
+         {"warning: " + path +
+          ": value 17 is labelled Beep where BeepOn is expected; the values are read by their "
+          "position, so it is taken as BeepOn"}},
+        {"every label x",
+         file([](size_t) { return std::string("x"); }),
+         {"warning: " + path +
+          ": value 1 is labelled x where R_Start is expected; the values are read by their "
+          "position, so it is taken as R_Start (30 more labels differ)"}},
+        {"labels in another letter case",
+         file([&](size_t i) {
+             std::string label = rows[i].label;
+             for (char& c : label)
+                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             return label;
+         }),
+         {}},
+    };
+    for (const Case& c : cases) {
+        hw.Reset();
+        plat().ClearEvents();
+        dir_.Write("HW.txt", c.text);
+        EXPECT_EQ(ReadHwSettings(), 1);
+        EXPECT_EQ(plat().Notices(), c.notices) << c.name;
+    }
+    // Read by position all the same: the two ids went to the first two rows.
+    hw.Reset();
+    dir_.Write("HW.txt", cases[0].text);
+    ReadHwSettings();
+    EXPECT_EQ(hw.R_Start, 1209);
+    EXPECT_EQ(hw.H, 1);
+    EXPECT_EQ(hw.vendorID, 0);
+    EXPECT_EQ(hw.productID, 0);
 }
 
 }  // namespace

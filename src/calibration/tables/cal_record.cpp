@@ -12,6 +12,8 @@
 
 namespace padlink {
 
+ActiveCalibration activeCal;
+
 namespace {
 
 constexpr uint8_t kFill = 0x6F;

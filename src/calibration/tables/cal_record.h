@@ -23,7 +23,7 @@ struct ActiveCalibration {
     // Back to no calibration, as at process start.
     void Reset() { *this = ActiveCalibration{}; }
 };
-inline ActiveCalibration activeCal;
+extern ActiveCalibration activeCal;
 
 // The grid of a calibration record: columns, rows and the margin divisor.
 struct RecordGrid {

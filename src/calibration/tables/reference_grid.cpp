@@ -12,6 +12,8 @@
 
 namespace padlink {
 
+ReferenceGrid grid;
+
 namespace {
 
 constexpr double kRefWidth = 1024.0;

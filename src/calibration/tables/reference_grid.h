@@ -25,7 +25,7 @@ struct ReferenceGrid {
     // Back to no grid and no screen, as at process start.
     void Reset() { *this = ReferenceGrid{}; }
 };
-inline ReferenceGrid grid;
+extern ReferenceGrid grid;
 
 // Lays the grid of the shared block over the screen and derives the scales and limits.
 void CalcRefXY();

@@ -8,6 +8,8 @@
 
 namespace padlink {
 
+SenseBounds senseBounds;
+
 namespace {
 
 // The highest sensor row: 750 for the Mira family, 1000 for the Zeto family.

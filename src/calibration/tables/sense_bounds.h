@@ -12,7 +12,7 @@ struct SenseBounds {
     // Back to the table at process start, every column empty (see ResetSenseBounds to open them).
     void Reset() { *this = SenseBounds{}; }
 };
-inline SenseBounds senseBounds;
+extern SenseBounds senseBounds;
 
 // The outline of the screen, one percent larger on every side, in reference units: x0 to x1 by
 // y0 to y1.

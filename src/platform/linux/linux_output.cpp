@@ -76,11 +76,14 @@ void LinuxPlatform::StdOut(const char* text) {
     std::fflush(stdout);
 }
 
-// A background driver has no one to click a box: the text becomes a warning for the person
-// running the driver, and the driver goes on at once. The caption only names the driver.
+// A background driver has no one to click a box: the text becomes a debug line, and the driver
+// goes on at once. The driver's one box says that HW.txt could not be opened, which the settings
+// search has already told the person in its own line for the file (none in the folders, a folder
+// in its place, or a file that may not be read), with where it looked; a second line for the
+// same thing would only repeat it. The caption only names the driver.
 void LinuxPlatform::MessageBox(const char* caption, const char* text) {
     (void)caption;
-    Tell(Notice::Warning, text);
+    DebugOut(text);
 }
 
 void LinuxPlatform::Inform(const char* text) {

@@ -3,7 +3,9 @@
 // folder of the executable.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -22,16 +24,17 @@ namespace padlink {
 
 namespace {
 
-// The path each settings file was last said to be read from: the lines come once per file,
-// and again only when the file moves (the settings are read at every connection).
+// The line each settings file was last told with: the lines come once per file, and again only
+// when they change, when the file moves or comes or goes (the settings are read at every
+// connection).
 std::mutex gSaidMutex;
 std::map<std::string, std::string> gSaid;
 
-bool FirstTimeSaid(const char* fileName, const std::string& path) {
+bool FirstTimeSaid(const char* fileName, const std::string& line) {
     std::lock_guard<std::mutex> lock(gSaidMutex);
     std::string& said = gSaid[fileName];
-    if (said == path) return false;
-    said = path;
+    if (said == line) return false;
+    said = line;
     return true;
 }
 
@@ -43,6 +46,35 @@ std::string FolderList(const std::vector<std::string>& folders) {
         text += folders[i];
     }
     return text;
+}
+
+// What the search of one settings file tells: its debug line, and its line for the person.
+struct SearchReport {
+    std::string debug;
+    std::string line;
+    Notice level = Notice::Info;
+};
+
+// Where the file is read from, that it is in none of the folders, that a folder stands in its
+// place, or that it may not be read.
+SearchReport ReportSearch(Held held, const std::string& name, const std::string& path,
+                          const std::vector<std::string>& folders) {
+    switch (held) {
+        case Held::File:
+            if (access(path.c_str(), R_OK) != 0) {
+                std::string line = "cannot read " + path + " (" + std::strerror(errno) + "); no " +
+                                   name + " is read";
+                return {"Settings: " + line, line, Notice::Warning};
+            }
+            return {"Settings: " + name + " from " + path, "reading " + name + " from " + path};
+        case Held::Folder:
+            return {"Settings: " + path + " is a folder",
+                    path + " is a folder, not a file; no " + name + " is read", Notice::Warning};
+        case Held::Nothing:
+            break;
+    }
+    return {"Settings: no " + name + " in " + FolderList(folders),
+            "no " + name + " in " + FolderList(folders)};
 }
 
 std::string ProgramDir() {
@@ -73,18 +105,19 @@ std::vector<std::string> LinuxPlatform::SettingsSearchOrder() {
     return SettingsFolders(places);
 }
 
+// One line for the person per file, whatever the search found. It is the only line: the message
+// box of a HW.txt that could not be opened says nothing more to the person (see MessageBox).
 std::string LinuxPlatform::SettingsPath(const char* fileName) {
     std::vector<std::string> folders = SettingsSearchOrder();
-    bool found = false;
-    std::string path = FirstHolding(folders, fileName, &found);
-    if (!FirstTimeSaid(fileName, path)) return path;
-    std::string name = fileName;
-    if (found) {
-        DebugOut(("Settings: " + name + " from " + path).c_str());
-        Inform(("reading " + name + " from " + path).c_str());
+    Held held = Held::Nothing;
+    std::string path = FirstHolding(folders, fileName, &held);
+    SearchReport report = ReportSearch(held, fileName, path, folders);
+    if (!FirstTimeSaid(fileName, report.line)) return path;
+    DebugOut(report.debug.c_str());
+    if (report.level == Notice::Info) {
+        Inform(report.line.c_str());
     } else {
-        DebugOut(("Settings: no " + name + " in " + FolderList(folders)).c_str());
-        Inform(("no " + name + " in " + FolderList(folders)).c_str());
+        Tell(report.level, report.line.c_str());
     }
     return path;
 }

@@ -21,6 +21,11 @@ bool IsFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string HomeDir() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') return home;
@@ -54,15 +59,21 @@ std::string UserSettingsDir() {
 }
 
 std::string FirstHolding(const std::vector<std::string>& folders, const char* fileName,
-                         bool* found) {
-    *found = false;
+                         Held* held) {
+    std::string folderPath;
     for (const std::string& folder : folders) {
         std::string path = folder + "/" + fileName;
         if (IsFile(path)) {
-            *found = true;
+            *held = Held::File;
             return path;
         }
+        if (folderPath.empty() && IsFolder(path)) folderPath = path;
     }
+    if (!folderPath.empty()) {
+        *held = Held::Folder;
+        return folderPath;
+    }
+    *held = Held::Nothing;
     return folders.empty() ? fileName : folders.back() + "/" + fileName;
 }
 

@@ -25,9 +25,16 @@ std::vector<std::string> SettingsFolders(const SettingsPlaces& places);
 // there is no home folder to put it in.
 std::string UserSettingsDir();
 
-// The first folder of `folders` that holds `fileName`, as the full path; else the path in the
-// last folder (which then does not exist). `found` tells which.
-std::string FirstHolding(const std::vector<std::string>& folders, const char* fileName,
-                         bool* found);
+// What the search found under a settings file's name.
+enum class Held {
+    File,    // a file
+    Folder,  // no file, but a folder of that name, which no reader can read
+    Nothing,
+};
+
+// The first folder of `folders` that holds `fileName` as a file, as the full path; else the
+// first folder that holds a folder of that name, as its full path; else the path in the last
+// folder (which then does not exist). `held` tells which.
+std::string FirstHolding(const std::vector<std::string>& folders, const char* fileName, Held* held);
 
 }  // namespace padlink

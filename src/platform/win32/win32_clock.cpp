@@ -18,15 +18,36 @@ DWORD WINAPI ThreadMain(LPVOID param) {
     return 0;
 }
 
+LONGLONG CounterNow() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+// Counts per second; fixed while the system runs.
+LONGLONG CounterFrequency() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
 }  // namespace
 
 void Win32Platform::SleepMs(uint32_t ms) {
     Sleep(ms);
 }
 
+// The performance counter: read fresh at every call and steady, where GetTickCount64 moves only
+// at the timer's tick (10 to 16 ms), and under Wine lags behind by some milliseconds more; a wait
+// of a few milliseconds would show in the trace as none.
 uint64_t Win32Platform::NowMs() {
-    static const ULONGLONG start = GetTickCount64();
-    return GetTickCount64() - start;
+    static const LONGLONG frequency = CounterFrequency();
+    static const LONGLONG start = CounterNow();
+    const LONGLONG ticks = CounterNow() - start;
+    // Whole seconds apart from the rest, so that the product cannot overflow however long the
+    // driver runs.
+    return static_cast<uint64_t>(ticks / frequency) * 1000u +
+           static_cast<uint64_t>(ticks % frequency) * 1000u / static_cast<uint64_t>(frequency);
 }
 
 void Win32Platform::StartThread(void (*entry)(void*), void* arg) {

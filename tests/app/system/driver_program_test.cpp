@@ -472,8 +472,9 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     exit_code::kNoSensor,
                     {"padlink: error: no sensor with vendor id 0x1209 and product id 0x0001 is "
-                     "plugged in (the ids of CFG); plug the sensor in, or give its ids as "
-                     "vendorID and productID there"}},
+                     "plugged in (the ids of CFG); plug the sensor in, or copy the system HW.txt "
+                     "and change its last two values, vendorID and productID, to the sensor's "
+                     "ids"}},
         FailureCase{"HidWithoutTheSensorUnderTheJournal",
                     {},
                     {"--sensor", "hid", "--pointer", "none"},
@@ -481,8 +482,8 @@ INSTANTIATE_TEST_SUITE_P(
                     exit_code::kNoSensor,
                     {"<7>vendorID=1209, productID=1", "<6>reading HW.txt from CFG",
                      "<3>no sensor with vendor id 0x1209 and product id 0x0001 is plugged in "
-                     "(the ids of CFG); plug the sensor in, or give its ids as vendorID and "
-                     "productID there",
+                     "(the ids of CFG); plug the sensor in, or copy the system HW.txt and change "
+                     "its last two values, vendorID and productID, to the sensor's ids",
                      "<7>GlidexHID Exit"}},
         FailureCase{"SilentSensor",
                     {"--silent"},
@@ -497,7 +498,23 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     exit_code::kNoDisplay,
                     {"padlink: error: --pointer xtest needs an X display with XTest, and none "
-                     "is reachable (DISPLAY is not set); the driver ends"}}),
+                     "is reachable (DISPLAY is not set); the driver ends"}},
+        // A pen script that cannot be used is the command line's fault, not a missing sensor.
+        FailureCase{"MissingPenScript",
+                    {},
+                    {"--simulate=/nonexistent.txt"},
+                    false,
+                    exit_code::kBadCommandLine,
+                    {"padlink: cannot open the pen script /nonexistent.txt: No such file or "
+                     "directory"}},
+        FailureCase{"PenScriptWithAnError",
+                    {},
+                    {"--simulate=" PADLINK_SOURCE_DIR "/packaging/settings/HW.txt"},
+                    false,
+                    exit_code::kBadCommandLine,
+                    {"padlink: the pen script " PADLINK_SOURCE_DIR
+                     "/packaging/settings/HW.txt cannot be used: line 1: unknown command "
+                     "'R_Start'"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverProgramTest, UnidentifiedTypeEndsTheDriverAtStateTwo) {

@@ -51,7 +51,8 @@ class LinuxHidRecordingPlatform : public RecordingPlatform {
         LinuxOptions options;
         options.sensor = sensor;
         // The in-process sensor is made as the program makes it for --simulate.
-        if (sensor == "sim") options.simulated = MakeSimulatedSensorFactory("");
+        std::string error;
+        if (sensor == "sim") options.simulated = MakeSimulatedSensorFactory("", &error);
         options.debugToStderr = false;
         return options;
     }

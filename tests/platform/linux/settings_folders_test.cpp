@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "core/share_block.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/trace/trace_platform.h"
 #include "settings/hw_settings.h"
 #include "support/temp_dir.h"
 
@@ -215,6 +217,87 @@ TEST_F(HomeSettingsTest, AUsersHwTxtSwitchesTheHoldModeForThatUser) {
     EXPECT_EQ(ShareLoad(block.HoldMode), 0);
     lpShare = nullptr;
     SetPlatform(nullptr);
+}
+
+// The Linux backend with the person's lines kept for the test, as "warning: ..." or plain.
+class TellingPlatform : public LinuxPlatform {
+  public:
+    explicit TellingPlatform(LinuxOptions options) : LinuxPlatform(std::move(options)) {}
+    void DebugOut(const char*) override {}
+    void Tell(Notice level, const char* text) override {
+        told.push_back((level == Notice::Warning ? "warning: " : "") + std::string(text));
+    }
+    std::vector<std::string> told;
+};
+
+// Without a HW.txt to read, the person reads one line that says why, from the settings search;
+// the message box of the driver stays in the trace.
+TEST(HwTxtLinesTest, NoFileOrAFolderInItsPlaceIsSaidInOneLine) {
+    struct Case {
+        const char* name;
+        bool folder;
+        const char* line;  // with DIR for the settings folder
+    };
+    const Case cases[] = {
+        {"missing", false, "no HW.txt in DIR"},
+        {"folder", true, "warning: DIR/HW.txt is a folder, not a file; no HW.txt is read"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.folder) fs::create_directory(dir.Path() / "HW.txt");
+        LinuxOptions options;
+        options.configDir = dir.Path().string();
+        options.debugToStderr = false;
+        TellingPlatform platform(options);
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        TracePlatform trace(platform, out);
+        SetPlatform(&trace);
+        ShareBlock block{};
+        lpShare = &block;
+        padlink::hw.Reset();
+        ReadHwSettings();
+        lpShare = nullptr;
+        SetPlatform(nullptr);
+
+        std::string line = c.line;
+        line.replace(line.find("DIR"), 3, dir.Path().string());
+        EXPECT_EQ(platform.told, std::vector<std::string>{line}) << c.name;
+        std::rewind(out);
+        std::string traced;
+        char chunk[512];
+        while (std::fgets(chunk, sizeof chunk, out) != nullptr) traced += chunk;
+        std::fclose(out);
+        EXPECT_NE(traced.find(" msgbox Orvane Driver\tCannot open HW.txt for scale reading. Using "
+                              "default values.\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << traced;
+    }
+}
+
+// A file that this user may not read is said to be one, in its one line. Root reads every file:
+// as root, the search runs in a child as another user.
+TEST(HwTxtLinesDeathTest, AFileThisUserMayNotReadIsSaidInOneLine) {
+    TempDir dir;
+    const fs::path file = dir.Write("HW.txt", "R_Start 200\n");
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    fs::permissions(file, fs::perms::none);
+    const std::vector<std::string> expected = {"warning: cannot read " + file.string() +
+                                               " (Permission denied); no HW.txt is read"};
+    EXPECT_EXIT(
+        {
+            if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+            LinuxOptions options;
+            options.configDir = dir.Path().string();
+            options.debugToStderr = false;
+            TellingPlatform platform(options);
+            platform.SettingsPath("HW.txt");
+            _exit(platform.told == expected ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
