@@ -40,7 +40,9 @@ void StopRunningForTargets() {
 
 // Takes a pending calibration request when no other worker owns the channel; true when it did.
 bool TakeCalibrationRequest() {
-    if (ShareLoad(lpShare->CalibF) == 0) return false;
+    // Acquire: the companion writes the grid of its request before CalibF, with release, and the
+    // run reads that grid.
+    if (ShareLoadAcquire(lpShare->CalibF) == 0) return false;
     // The start-up sequence or a calibration run still talks to the sensor: the request waits in
     // the shared block for the first report after that worker has finished.
     if (!TryClaimChannel()) return false;

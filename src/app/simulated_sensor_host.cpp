@@ -46,7 +46,7 @@ class SimDevice : public InProcessSensor, public sim::PenHost {
         ShareStore(lpShare->refNx, cols);
         ShareStore(lpShare->refNy, rows);
         ShareStore(lpShare->sideSpace, sideSpace);
-        std::atomic_ref<int32_t>(lpShare->CalibF).store(1, std::memory_order_release);
+        ShareStoreRelease(lpShare->CalibF, 1);
     }
 
     void Unplug() override { unplugged_.store(true); }

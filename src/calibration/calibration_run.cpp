@@ -288,6 +288,8 @@ void CalibrationRun(void* /*unused*/) {
         return;
     }
     if (companion) Plat().SendCalMessage(kCalMessage, kCalTargetsDone, 0);
+    // Every target is taken: the run's captures are the calibration in place from here on.
+    activeCal.settled = true;
     Hold();
     StoreRecord(companion, run.sideSpace);
 

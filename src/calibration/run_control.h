@@ -11,6 +11,15 @@ namespace padlink {
 // it takes.
 inline constexpr int32_t kDefaultCalTargetTimeout = 60;
 
+// A check on a grid of its own has 1 to 10 cells along each side: what padlinkctl check accepts
+// and what the driver takes from outside.
+inline constexpr int kMinCheckCells = 1;
+inline constexpr int kMaxCheckCells = 10;
+inline constexpr bool CheckCellsFit(int columns, int rows) {
+    return columns >= kMinCheckCells && columns <= kMaxCheckCells && rows >= kMinCheckCells &&
+           rows <= kMaxCheckCells;
+}
+
 struct RunControl {
     // Seconds of the wait at one target (--cal-target-timeout).
     std::atomic<int32_t> CalTargetTimeout{kDefaultCalTargetTimeout};
@@ -38,8 +47,8 @@ extern RunControl runControl;
 void AskRunToStop();
 // A check of the calibration, asked for by the person (the user-interface thread): the pen at
 // the centres of `columns` x `rows` cells over the calibrated area (0 x 0: the cells between
-// the calibration's own targets). Taken by the next report while the driver runs; otherwise it
-// only says why not.
+// the calibration's own targets). Taken by the next report while the driver runs; otherwise,
+// and for a grid that is neither 0 x 0 nor within CheckCellsFit, it only says why not.
 void AskForCheck(int columns, int rows);
 // Whether the run in progress has been asked to stop.
 bool RunStopAsked();

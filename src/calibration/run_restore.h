@@ -19,9 +19,12 @@ struct RunSnapshot {
 RunSnapshot TakeRunSnapshot();
 
 // Ends a run that stored nothing: the sensor held, the calibration of before back in place and
-// its sensing window sent again, the targets gone, the companion told that the run is over, a
-// debug line and a line for the person saying what happened, then the driver running. `target`
-// is the target the run waited at (from 0) when it gave up.
+// its sensing window sent again, the targets gone, the companion told that the run is over, the
+// block's grid that of the calibration in use, a debug line and a line for the person saying
+// what happened and which calibration is in use, then the driver running. A run asked for before
+// start-up installed the sensor's stored record had no calibration of before: the stored record
+// is installed then, as start-up would have done. `target` is the target the run waited at
+// (from 0) when it gave up.
 void EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int target);
 
 }  // namespace padlink

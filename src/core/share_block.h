@@ -75,5 +75,15 @@ template <typename T, typename V>
 inline void ShareStore(T& field, V value) {
     std::atomic_ref<T>(field).store(static_cast<T>(value), std::memory_order_relaxed);
 }
+// The two ends of a request: the writer stores the request's own fields first, then its flag with
+// release; the reader that sees the flag with acquire sees those fields as they were written.
+template <typename T>
+inline T ShareLoadAcquire(T& field) {
+    return std::atomic_ref<T>(field).load(std::memory_order_acquire);
+}
+template <typename T, typename V>
+inline void ShareStoreRelease(T& field, V value) {
+    std::atomic_ref<T>(field).store(static_cast<T>(value), std::memory_order_release);
+}
 
 }  // namespace padlink

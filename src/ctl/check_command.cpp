@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "calibration/run_control.h"
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/driver_block.h"
@@ -34,7 +35,6 @@ const char* const kCheckHelp =
 namespace {
 
 constexpr int kPollMs = 100;
-constexpr int kMaxCells = 10;
 constexpr uint64_t kTakeMs = 5000;
 
 struct CheckOptions {
@@ -49,7 +49,7 @@ bool ParseCells(const std::string& text, int* columns, int* rows) {
     int r = 0;
     char end = 0;
     if (std::sscanf(text.c_str(), "%dx%d%c", &c, &r, &end) != 2) return false;
-    if (c < 1 || c > kMaxCells || r < 1 || r > kMaxCells) return false;
+    if (!CheckCellsFit(c, r)) return false;
     *columns = c;
     *rows = r;
     return true;

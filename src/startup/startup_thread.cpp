@@ -4,11 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calibration/sense_window_upload.h"
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
-#include "calibration/tables/sense_bounds.h"
+#include "calibration/stored_record_install.h"
 #include "core/debug_print.h"
 #include "core/device_family.h"
 #include "core/share_block.h"
@@ -111,41 +107,6 @@ void ConfigureZeto(uint8_t block[64]) {
     SetupCamFromDat();
 }
 
-void InstallStoredCalibration() {
-    uint8_t record[256];
-    std::memset(record, 0, sizeof record);
-    int downResult = DownCAL(record);
-    int accepted = UnpackCalRecord(record, 'B');
-    DebugPrintf("DownCal=%d, %2x %2x %2x %2x \n", downResult, record[0], record[1], record[2],
-                record[3]);
-    DebugPrintf("refNx=%d, refNy=%d, space=%d", ShareLoad(lpShare->refNx),
-                ShareLoad(lpShare->refNy), ShareLoad(lpShare->sideSpace));
-    // The tables are built on the grid just installed. A request that came in the meantime keeps
-    // its own grid in the block for its run, so the block's grid is not the one to lay out.
-    const RecordGrid installed = InstalledGrid(record);
-    LayOutReferenceGrid(installed.columns, installed.rows, installed.sideSpace);
-    if (accepted == 1) {
-        Plat().PublishFact("calibration", "valid");
-        ToneOrWait(800, 200);
-        BuildMaps();
-        BuildSenseBounds();
-        if (SBD0() == 1) {
-            ToneOrWait(800, 200);
-            Plat().StdOut("Channel ok\n");
-        }
-    } else {
-        const char* text =
-            "Calibration data channel seems incorrect. \nPlease do Calibration or try to restart "
-            "the program...\n";
-        Plat().DebugOut(text);
-        Plat().StdOut(text);
-        Plat().PublishFact("calibration", "blank");
-        Plat().Tell(Notice::Warning,
-                    "the sensor holds no usable calibration: run `padlinkctl calibrate`");
-        ToneOrWait(300, 500);
-    }
-}
-
 }  // namespace
 
 uint32_t StartupThread(void* /*unused*/) {
@@ -167,10 +128,12 @@ uint32_t StartupThread(void* /*unused*/) {
     SayStarted();
 
     if (sys.StandAlone == 1) ReadConfigTxt();
-    if (ShareLoad(lpShare->CalibF) != 0) {
+    // Acquire: the companion writes the grid of its request before CalibF, with release.
+    if (ShareLoadAcquire(lpShare->CalibF) != 0) {
         // The request is taken by the next report, which starts the calibration run. The sensor
         // has been held since its type was asked and a held sensor sends nothing: it is let run
-        // again so that the next report comes at all.
+        // again so that the next report comes at all. A run that stops installs the stored
+        // record itself.
         Run();
         ReleaseChannel();
         return 0;

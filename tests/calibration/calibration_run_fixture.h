@@ -89,7 +89,8 @@ class CalibrationRunTest : public DriverTest {
         DriverTest::TearDown();
     }
 
-    // The driver runs against a sensor that has seen no calibration yet.
+    // The driver runs against a sensor that has seen no calibration yet, as start-up leaves it
+    // once it has found that the sensor holds none.
     void Connect(const RunSetup& setup) {
         sim::SimOptions options;
         options.firmware.type = setup.type;
@@ -108,6 +109,7 @@ class CalibrationRunTest : public DriverTest {
         plat().SetCalWindow(setup.companion);
         sys.StandAlone = setup.standAlone;
         hw.DotOn = setup.dotOn;
+        activeCal.settled = true;
         sys.SystemRunning = 1;
     }
 

@@ -180,6 +180,56 @@ TEST_F(CheckRunTest, ACancelledCheckPublishesNoFiguresAndRunsAgain) {
     ExpectRunningAsBefore();
 }
 
+// The grid of a check comes from outside (a signal's value): the calibration's own cells and the
+// grids padlinkctl check accepts are taken, anything else is refused with a line.
+struct CheckGridCase {
+    const char* name;
+    int columns, rows;
+    bool taken;
+};
+
+class CheckGridTest : public CheckRunTest, public ::testing::WithParamInterface<CheckGridCase> {};
+
+TEST_P(CheckGridTest, OnlyTheGridsPadlinkctlAsksForAreTaken) {
+    const CheckGridCase& c = GetParam();
+    Run({});
+    ExpectBackToRunning();
+    plat().ClearEvents();
+    const std::vector<std::string> noticesBefore = plat().Notices();
+
+    AskForCheck(c.columns, c.rows);
+
+    EXPECT_EQ(runControl.checkAsked.load(), c.taken);
+    std::vector<std::string> said = plat().Notices();
+    said.erase(said.begin(), said.begin() + static_cast<long>(noticesBefore.size()));
+    if (c.taken) {
+        EXPECT_TRUE(said.empty());
+        EXPECT_EQ(runControl.checkColumns.load(), c.columns);
+        EXPECT_EQ(runControl.checkRows.load(), c.rows);
+        return;
+    }
+    EXPECT_EQ(said, std::vector<std::string>{
+                        "warning: a check's grid must have 1 to 10 cells along each side; " +
+                        std::to_string(c.columns) + " x " + std::to_string(c.rows) +
+                        " is refused and nothing was checked"});
+    // No check is taken by the next reports: the pointer keeps running.
+    plat().Advance(20);
+    EXPECT_TRUE(Only("thread").empty());
+    EXPECT_EQ(ShareLoad(share().DriverState), Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, CheckGridTest,
+    ::testing::Values(CheckGridCase{"TheCalibrationsOwnCells", 0, 0, true},
+                      CheckGridCase{"OneCell", 1, 1, true}, CheckGridCase{"TenByTen", 10, 10, true},
+                      // A signal's value of -1, and the grid it gave when cut to two bytes.
+                      CheckGridCase{"MinusOne", -1, 255, false},
+                      CheckGridCase{"MinusOneCutToBytes", 255, 255, false},
+                      CheckGridCase{"ElevenColumns", 11, 3, false},
+                      CheckGridCase{"NoRows", 4, 0, false},
+                      CheckGridCase{"NoColumns", 0, 4, false}),
+    CaseName<CheckGridCase>);
+
 // No calibration, or no driver running: the check is not taken and a line says why.
 TEST_F(CheckRunTest, WithoutACalibrationNoCheckIsTaken) {
     Connect({});

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "calibration/calibration_run.h"
 #include "calibration/run_control.h"
 #include "calibration/tables/cal_record.h"
+#include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/reference_grid.h"
 #include "calibration_run_fixture.h"
 #include "core/point.h"
@@ -18,6 +21,9 @@
 #include "core/system_state.h"
 #include "device/command_channel.h"
 #include "points/decode_point.h"
+#include "startup/startup_thread.h"
+#include "support/stored_calibration.h"
+#include "support/temp_dir.h"
 
 namespace padlink::test {
 namespace {
@@ -109,6 +115,7 @@ class RunStopTest : public CalibrationRunTest {
         if (c.at == StopAt::NoPen) screen_->person = nullptr;
         ShareStore(share().refNx, 5);
         ShareStore(share().refNy, 4);
+        ShareStore(share().sideSpace, 6);
         RequestAndRun();
         screen_->onTarget = nullptr;
         screen_->onDebug = nullptr;
@@ -159,6 +166,11 @@ TEST_P(StoppedRunTest, TheDriverTheSensorAndTheBlockAreAsBeforeTheRun) {
               std::vector<double>(before.cal.VlB, before.cal.VlB + kMaxCalPoints));
     EXPECT_EQ(grid.refNx, before.grid.refNx);
     EXPECT_EQ(grid.refNy, before.grid.refNy);
+    // The block shows the grid of that calibration again, not the 5 x 4 one of the run: the
+    // next run asked for without a grid takes it as the current calibration's.
+    EXPECT_EQ(ShareLoad(share().refNx), 4);
+    EXPECT_EQ(ShareLoad(share().refNy), 3);
+    EXPECT_EQ(ShareLoad(share().sideSpace), 5);
     for (size_t k = 0; k < kTouches.size(); ++k) {
         const std::pair<double, double> now = MapTouch(kTouches[k]);
         EXPECT_EQ(now.first, before.mapped[k].first) << "touch " << k;
@@ -195,6 +207,126 @@ INSTANTIATE_TEST_SUITE_P(
                  "given-up", true}),
     CaseName<StopCase>);
 
+// A run asked for before start-up looked for a request (config.txt asking at every start, or a
+// companion that asked early): start-up ended before it read the sensor's stored record, so the
+// run had no calibration of before. When it stops, the driver installs the stored record as
+// start-up would have done, and says which calibration is in use.
+struct EarlyStopCase {
+    const char* name;
+    StopAt at;  // Target: a cancel; NoPen: a give-up
+    bool stored;
+    unsigned garble;
+    const char* notice;
+    const char* calibration;
+    const char* lastRun;
+};
+
+void PrintTo(const EarlyStopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EarlyRequestTest : public RunStopTest, public ::testing::WithParamInterface<EarlyStopCase> {
+  protected:
+    void SetUp() override {
+        RunStopTest::SetUp();
+        // The fixture's coarse table geometry, where start-up reads it; no E4Config.txt.
+        exeDir_.Write("Product_Def.dat", "100 75 8 8\n");
+        plat().SetExecutableDir(exeDir_.Path().string());
+        cwd_ = std::make_unique<ScopedWorkingDir>(workDir_.Path());
+    }
+    void TearDown() override {
+        RunStopTest::TearDown();
+        cwd_.reset();
+    }
+
+    // The sensor just opened, a request with its 5 x 4 grid already in the block, and start-up
+    // run to its end on this thread.
+    void StartWithRequestPending(const EarlyStopCase& c) {
+        sim::SimOptions options;
+        options.firmware.garble = c.garble;
+        // The pen answers only the targets it is shown, not the stored record's grid.
+        options.autoCalibrate = false;
+        sensor_ = std::make_unique<sim::SimulatedSensor>(options);
+        sensor_->Device().SetFlash(c.stored ? CalibratedFlash() : sim::NewDeviceFlash());
+        screen_->person = &sensor_->Responder();
+        wire_ = std::make_unique<SensorWire>(plat(), *sensor_, dialog_);
+        plat().SetCalWindow(true);
+        hw.DotOn = 1;
+        ShareStore(share().refNx, 5);
+        ShareStore(share().refNy, 4);
+        ShareStore(share().sideSpace, 6);
+        ShareStore(share().CalibF, 1);
+        ShareStore(share().DriverState, Connected);
+        ASSERT_TRUE(TryClaimChannel());
+        StartupThread(nullptr);
+        ASSERT_EQ(ShareLoad(share().DriverState), Configured);
+        ASSERT_FALSE(HasDebug("SBD0 ------- "));
+    }
+
+    TempDir exeDir_;
+    TempDir workDir_;
+    std::unique_ptr<ScopedWorkingDir> cwd_;
+};
+
+TEST_P(EarlyRequestTest, AStoppedRunInstallsTheStoredCalibrationAndSaysWhichIsInUse) {
+    const EarlyStopCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWithRequestPending(c));
+    RunAndStop({c.name, c.at, false, "", "", "", true});
+    plat().Advance(20);
+
+    std::vector<std::string> notices = plat().Notices();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), c.notice), notices.end())
+        << ::testing::PrintToString(notices);
+    EXPECT_EQ(plat().Fact("calibration"), c.calibration);
+    EXPECT_EQ(plat().Fact("last-run"), c.lastRun);
+    EXPECT_EQ(ShareLoad(share().DriverState), Running);
+    EXPECT_EQ(ShareLoad(share().CalibF), 0);
+    EXPECT_EQ(sys.SystemRunning.load(), 1);
+    EXPECT_FALSE(ChannelClaimed());
+    EXPECT_TRUE(sensor_->Device().Running());
+    // Nothing of the run is stored; the block shows the grid in use (the record's 4 x 3 with
+    // margin divisor 5, or the fallback grid of the same size), not the run's.
+    EXPECT_EQ(StoredFlash().record,
+              c.stored ? CalibratedFlash().record : sim::NewDeviceFlash().record);
+    EXPECT_EQ(ShareLoad(share().refNx), 4);
+    EXPECT_EQ(ShareLoad(share().refNy), 3);
+    EXPECT_EQ(ShareLoad(share().sideSpace), 5);
+
+    if (!c.stored) {
+        EXPECT_EQ(tables.MapWork.nx, 0);
+        return;
+    }
+    // The stored calibration maps touches where they are (a 4 x 3 calibration of this camera,
+    // to within 3 px), and the sensing window follows the screen's image.
+    for (const Target& at : kTouches) {
+        const std::pair<double, double> mapped = MapTouch(at);
+        EXPECT_NEAR(mapped.first, at.x, 3.0) << at.x << "," << at.y;
+        EXPECT_NEAR(mapped.second, at.y, 3.0) << at.x << "," << at.y;
+    }
+    const sim::SenseWindow open = sim::OpenSenseWindow(sensor_->Device().RowLimit());
+    EXPECT_NE(sensor_->Device().Window().lowRow, open.lowRow);
+    EXPECT_NE(sensor_->Device().Window().highRow, open.highRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EarlyRequestTest,
+    ::testing::Values(
+        EarlyStopCase{"Cancel", StopAt::Target, true, 0,
+                      "info: calibration cancelled; the sensor's stored calibration is in use",
+                      "valid", "cancelled"},
+        EarlyStopCase{"GiveUp", StopAt::NoPen, true, 0,
+                      "warning: calibration given up: target 1 saw no pen for 60 s; the "
+                      "sensor's stored calibration is in use",
+                      "valid", "given-up"},
+        EarlyStopCase{"CancelWithARecordThatFailsItsChecksum", StopAt::Target, true,
+                      sim::kGarbleRecord,
+                      "info: calibration cancelled; the sensor's stored calibration is in use",
+                      "suspect", "cancelled"},
+        EarlyStopCase{"CancelOnABlankSensor", StopAt::Target, false, 0,
+                      "info: calibration cancelled; no calibration is in use", "blank",
+                      "cancelled"}),
+    CaseName<EarlyStopCase>);
+
 // The light handling is the sensor's own procedure: a cancel during it lets it finish, then
 // stops the run before its first target.
 TEST_F(RunStopTest, ACancelDuringTheLightHandlingLetsTheSensorFinishIt) {
@@ -217,6 +349,7 @@ TEST_F(RunStopTest, ACancelWithoutACalibrationBeforeLeavesTheOpenWindowAndNoReco
     RequestAndRun();
     plat().Advance(20);
     EXPECT_TRUE(HasDebug("Calibration cancelled"));
+    EXPECT_EQ(plat().Notices().back(), "info: calibration cancelled; no calibration is in use");
     EXPECT_EQ(StoredFlash().record, sim::NewDeviceFlash().record);
     const sim::SenseWindow open = sim::OpenSenseWindow(sensor_->Device().RowLimit());
     const sim::SenseWindow window = sensor_->Device().Window();

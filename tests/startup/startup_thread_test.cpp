@@ -124,6 +124,8 @@ struct StartCase {
     int cameraWrites;
     std::vector<std::string> milestones;
     const char* downCal;
+    const char* calibration = "valid";  // the fact padlinkctl reads
+    const char* warning = nullptr;      // the person's line beside the start's
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) {
@@ -165,11 +167,12 @@ TEST_P(StoredRecordStartTest, InstallsTheRecordAndRuns) {
     const std::string family = (c.type & 0xF0) < 0x30 ? "Mira" : "Zeto";
     char type[8];
     std::snprintf(type, sizeof type, "0x%02x", c.type);
-    EXPECT_EQ(plat().Notices(),
-              (std::vector<std::string>{"info: started: sensor vid 0x1a2b pid 0x3c4d, " + family +
-                                        " family, type " + type + ", version 2"}));
+    std::vector<std::string> notices = {"info: started: sensor vid 0x1a2b pid 0x3c4d, " + family +
+                                        " family, type " + type + ", version 2"};
+    if (c.warning != nullptr) notices.push_back(std::string("warning: ") + c.warning);
+    EXPECT_EQ(plat().Notices(), notices);
     EXPECT_EQ(plat().Fact("sensor"), "vid 0x1a2b pid 0x3c4d");
-    EXPECT_EQ(plat().Fact("calibration"), "valid");
+    EXPECT_EQ(plat().Fact("calibration"), c.calibration);
 }
 
 const std::vector<std::string> kNormalStart = {
@@ -183,9 +186,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The five start-up writes and the three of cam.dat configure the Zeto camera.
         StartCase{"Zeto", 0x41, 0, 8, kNormalStart, "DownCal=1,  3  5  d "},
         StartCase{"Mira", 0x21, 0, 0, kNormalStart, "DownCal=1,  3  5  d "},
-        // A record with a bad checksum is judged by its grid alone.
+        // A record with a bad checksum is installed when its grid is accepted: the sensor is its
+        // only store. It is published as suspect, and the person told how to settle it.
         StartCase{"ZetoRecordChecksumWrong", 0x41, sim::kGarbleRecord, 8, kNormalStart,
-                  "DownCal=0,  3  5  d "},
+                  "DownCal=0,  3  5  d ", "suspect",
+                  "the calibration stored in the sensor failed its checksum; it is in use, and "
+                  "`padlinkctl check` shows whether it is still good, or `padlinkctl calibrate` "
+                  "makes a new one"},
         // A refused sensing window: neither its tone nor "Channel ok", and still running.
         StartCase{"ZetoWindowRefused",
                   0x41,

@@ -19,6 +19,11 @@ inline constexpr int kFallbackSideSpace = 5;
 struct ActiveCalibration {
     double UlB[kMaxCalPoints] = {};
     double VlB[kMaxCalPoints] = {};
+    // Whether the calibration in place has been settled since process start: by the install of
+    // the sensor's stored record (accepted or not) or by a run that finished. A run asked for
+    // before start-up reached that install finds it false: nothing was installed, and a run that
+    // stops then does the install itself.
+    bool settled = false;
 
     // Back to no calibration, as at process start.
     void Reset() { *this = ActiveCalibration{}; }

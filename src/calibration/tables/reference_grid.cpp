@@ -73,6 +73,7 @@ void LayOutReferenceGrid(int columns, int rows, int sideSpace) {
         grid.refNy = kFallbackRefNy;
         sideSpace = kFallbackSideSpace;
     }
+    grid.sideSpace = sideSpace;
 
     Plat().ScreenSize(&grid.scrX, &grid.scrY);
     grid.RefScaleX = grid.scrX * 0.0009765625;

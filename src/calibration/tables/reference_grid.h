@@ -9,6 +9,7 @@ inline constexpr int kMaxRefN = 8;
 struct ReferenceGrid {
     int refNx = 0;  // active grid, clamped to at most 8
     int refNy = 0;
+    int sideSpace = 0;  // the margin divisor the grid was laid out with
     int scrX = 0;
     int scrY = 0;
     double RefScaleX = 0.0;

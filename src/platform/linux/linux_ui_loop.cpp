@@ -65,7 +65,8 @@ void HandleUdevEvent(udev_monitor* monitor, const UiHandlers& handlers) {
 
 // SIGUSR1 is padlinkctl's cancel of a calibration run, SIGUSR2 its check of the calibration with
 // the grid of cells in the signal's value (columns * 256 + rows, 0 for the calibration's own);
-// the others end the driver.
+// the others end the driver. The columns keep every bit above the rows, so that a value beyond
+// that form (a negative one, say) reaches the check as a grid it refuses, not as another grid.
 void TakeSignal(const signalfd_siginfo& info, const UiHandlers& handlers) {
     if (info.ssi_signo == SIGUSR1) {
         if (handlers.onStopRun != nullptr) handlers.onStopRun(handlers.context);
@@ -74,7 +75,7 @@ void TakeSignal(const signalfd_siginfo& info, const UiHandlers& handlers) {
     if (info.ssi_signo == SIGUSR2) {
         const int cells = info.ssi_code == SI_QUEUE ? info.ssi_int : 0;
         if (handlers.onCheck != nullptr)
-            handlers.onCheck(handlers.context, (cells >> 8) & 0xFF, cells & 0xFF);
+            handlers.onCheck(handlers.context, cells >> 8, cells & 0xFF);
         return;
     }
     if (handlers.onCancel != nullptr) handlers.onCancel(handlers.context);

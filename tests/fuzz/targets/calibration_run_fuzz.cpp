@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "calibration/calibration_run.h"
+#include "calibration/tables/cal_record.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "fuzz/support/fuzz_input.h"
@@ -46,6 +47,9 @@ void PrepareDriver(SimDriver& driver, const RunFlags& flags) {
     driver.Plat().SetCalWindow(flags.companionWindow);
     hw.DotOn = flags.dotOn ? 1 : 0;
     sys.StandAlone = flags.standAlone ? 1 : 0;
+    // Start-up has read the sensor's record (a blank one, below): a run that stops goes back to
+    // what it found.
+    activeCal.settled = true;
     sys.SystemRunning = 1;
     ShareStore(block.DriverState, Running);
 }
