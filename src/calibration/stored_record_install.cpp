@@ -58,21 +58,22 @@ int InstallStoredCalibration() {
     uint8_t record[kCalRecordBytes];
     std::memset(record, 0, sizeof record);
     const int downResult = DownCAL(record);
-    const int accepted = UnpackCalRecord(record, 'B');
+    const ParsedCalRecord parsed = ParseCalRecord(record);
+    const int accepted = InstallCalRecord(parsed);
     DebugPrintf("DownCal=%d, %2x %2x %2x %2x \n", downResult, record[0], record[1], record[2],
                 record[3]);
     DebugPrintf("refNx=%d, refNy=%d, space=%d", ShareLoad(lpShare->refNx),
                 ShareLoad(lpShare->refNy), ShareLoad(lpShare->sideSpace));
     // The tables are built on the grid just installed. A request that came in the meantime keeps
     // its own grid in the block for its run, so the block's grid is not the one to lay out.
-    const RecordGrid installed = InstalledGrid(record);
-    LayOutReferenceGrid(installed.columns, installed.rows, installed.sideSpace);
+    LayOutReferenceGrid(parsed.installed.columns, parsed.installed.rows,
+                        parsed.installed.sideSpace);
     activeCal.settled = true;
     if (accepted != 1) {
         SayRefused();
         return 0;
     }
-    if (downResult == 1) {
+    if (parsed.checksumHolds) {
         Plat().PublishFact("calibration", "valid");
     } else {
         SaySuspect();

@@ -61,7 +61,7 @@ TEST_F(CalibrationRunTest, AFourByThreeRunShowsTwelveTargetsStoresTheRecordAndRu
     EXPECT_EQ(flash.record[255], sim::RecordChecksum(flash.record.data()));
     double runU[kMaxCalPoints];
     std::copy(activeCal.UlB, activeCal.UlB + kMaxCalPoints, runU);
-    ASSERT_EQ(UnpackCalRecord(flash.record.data(), 'B'), 1);
+    ASSERT_EQ(InstallCalRecord(ParseCalRecord(flash.record.data())), 1);
     for (int k = 0; k < 12; ++k) EXPECT_NEAR(activeCal.UlB[k], runU[k], 1.0 / 65);
 
     ExpectBackToRunning();
@@ -183,7 +183,7 @@ TEST_P(GridLimitTest, TheStoredRecordIsAcceptedAndDescribesTheGridShown) {
     ShareStore(share().refNx, 0);
     ShareStore(share().refNy, 0);
     ShareStore(share().sideSpace, 0);
-    ASSERT_EQ(UnpackCalRecord(flash.record.data(), 'B'), 1);
+    ASSERT_EQ(InstallCalRecord(ParseCalRecord(flash.record.data())), 1);
     EXPECT_EQ(ShareLoad(share().refNx), c.runNx);
     EXPECT_EQ(ShareLoad(share().refNy), c.runNy);
     EXPECT_EQ(ShareLoad(share().sideSpace), c.runSideSpace);

@@ -2,12 +2,12 @@
 #include "calibration/tables/cal_record.h"
 
 #include <cstring>
-#include <string>
 
 #include "calibration/tables/reference_grid.h"
 #include "core/byte_line.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
+#include "device/device_ops.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -64,14 +64,6 @@ void PublishGrid(const RecordGrid& grid) {
     ShareStore(lpShare->refNy, grid.rows);
 }
 
-// One debug line: "<channel> Ul:" (or Vl) followed by every value.
-void DebugChannelValues(char channel, const char* name, const double* values, int count) {
-    std::string title = {channel, ' '};
-    title += name;
-    title += ':';
-    DebugValues(title.c_str(), values, count);
-}
-
 }  // namespace
 
 void PackCalRecord(int columns, int rows, int sideSpace, const double* u, const double* v,
@@ -88,39 +80,40 @@ void PackCalRecord(int columns, int rows, int sideSpace, const double* u, const 
     PutValues(v, n, out + kPointsStart + 2 * n);
 }
 
-RecordGrid InstalledGrid(const uint8_t record[kCalRecordBytes]) {
-    RecordGrid grid = StoredGrid(record);
-    if (GridFitsRecord(grid.columns, grid.rows)) return grid;
-    return {kFallbackRefNx, kFallbackRefNy, kFallbackSideSpace};
+ParsedCalRecord ParseCalRecord(const uint8_t record[kCalRecordBytes]) {
+    ParsedCalRecord parsed;
+    parsed.stored = StoredGrid(record);
+    parsed.ratio = StoredRatio(record);
+    parsed.checksumHolds = record[kCalRecordBytes - 1] == CalRecordChecksum(record);
+    parsed.accepted = GridFitsRecord(parsed.stored.columns, parsed.stored.rows);
+    if (!parsed.accepted) {
+        parsed.installed = {kFallbackRefNx, kFallbackRefNy, kFallbackSideSpace};
+        return parsed;
+    }
+    parsed.installed = parsed.stored;
+    const int n = parsed.stored.columns * parsed.stored.rows;
+    parsed.points = n;
+    GetValues(record + kPointsStart, n, parsed.u);
+    GetValues(record + kPointsStart + 2 * n, n, parsed.v);
+    return parsed;
 }
 
-int UnpackCalRecord(const uint8_t record[kCalRecordBytes], char channel) {
-    const RecordGrid stored = StoredGrid(record);
-    const int columns = stored.columns;
-    const int rows = stored.rows;
-    DebugPrintf(" channel %c   RefNxB=%d, RefNyB=%d, sideSpace=%d, dispT=%f", channel, columns,
-                rows, stored.sideSpace, StoredRatio(record));
-
-    PublishGrid(InstalledGrid(record));
-    if (!GridFitsRecord(columns, rows)) {
+int InstallCalRecord(const ParsedCalRecord& record) {
+    DebugPrintf(" channel B   RefNxB=%d, RefNyB=%d, sideSpace=%d, dispT=%f", record.stored.columns,
+                record.stored.rows, record.stored.sideSpace, record.ratio);
+    PublishGrid(record.installed);
+    if (!record.accepted) {
         Plat().DebugOut("refN error!\n");
         return 0;
     }
-
-    int n = columns * rows;
-    double u[kMaxCalPoints];
-    double v[kMaxCalPoints];
-    GetValues(record + kPointsStart, n, u);
-    GetValues(record + kPointsStart + 2 * n, n, v);
-    DebugChannelValues(channel, "Ul", u, n);
-    DebugChannelValues(channel, "Vl", v, n);
-
-    for (int k = 0; k < n; ++k) {
-        activeCal.UlB[k] = u[k];
-        activeCal.VlB[k] = v[k];
+    DebugValues("B Ul:", record.u, record.points);
+    DebugValues("B Vl:", record.v, record.points);
+    for (int k = 0; k < record.points; ++k) {
+        activeCal.UlB[k] = record.u[k];
+        activeCal.VlB[k] = record.v[k];
     }
-    grid.refNx = columns;
-    grid.refNy = rows;
+    grid.refNx = record.stored.columns;
+    grid.refNy = record.stored.rows;
     return 1;
 }
 

@@ -41,14 +41,27 @@ struct RecordGrid {
 void PackCalRecord(int columns, int rows, int sideSpace, const double* u, const double* v,
                    uint8_t out[kCalRecordBytes]);
 
-// Installs the record as the active calibration: 1 when accepted, 0 when its grid was refused.
-// The installed grid (the record's, or the fallback 4 x 3, sideSpace 5 for a refused record)
-// also goes into the shared block as the grid of the next run, unless a calibration request is
-// pending: the block's grid then belongs to the request. `channel` only names the record in the
-// debug lines.
-int UnpackCalRecord(const uint8_t record[kCalRecordBytes], char channel);
+// A record read into values, with nothing installed.
+struct ParsedCalRecord {
+    RecordGrid stored = {};      // the grid as the record keeps it
+    double ratio = 0.0;          // the stored ratio of columns to rows
+    bool accepted = false;       // the stored grid fits the active calibration
+    bool checksumHolds = false;  // the checksum byte agrees with the bytes before it
+    // The grid an install lays out: the stored one, or the fallback 4 x 3, sideSpace 5 for a
+    // refused record.
+    RecordGrid installed = {};
+    int points = 0;  // columns × rows of an accepted record, else 0
+    double u[kMaxCalPoints] = {};
+    double v[kMaxCalPoints] = {};
+};
 
-// The grid that UnpackCalRecord installs for `record`.
-RecordGrid InstalledGrid(const uint8_t record[kCalRecordBytes]);
+// Reads the record; touches nothing else.
+ParsedCalRecord ParseCalRecord(const uint8_t record[kCalRecordBytes]);
+
+// Installs a parsed record as the active calibration: 1 when accepted, 0 when its grid was
+// refused (nothing of it is installed then). The installed grid also goes into the shared block
+// as the grid of the next run, unless a calibration request is pending: the block's grid then
+// belongs to the request.
+int InstallCalRecord(const ParsedCalRecord& record);
 
 }  // namespace padlink

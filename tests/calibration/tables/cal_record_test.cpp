@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "calibration/tables/reference_grid.h"
+#include "device/device_ops.h"
 #include "support/recording_fixture.h"
 
 namespace padlink::test {
@@ -30,7 +31,7 @@ TEST_F(CalRecordTest, EveryGridFromThreeToSevenComesBackWithItsPoints) {
                 v[k] = 1000.0 - 20.0 * k;
             }
             PackCalRecord(columns, rows, 5, u, v, record_);
-            ASSERT_EQ(UnpackCalRecord(record_, 'B'), 1);
+            ASSERT_EQ(InstallCalRecord(ParseCalRecord(record_)), 1);
             EXPECT_EQ(grid.refNx, columns);
             EXPECT_EQ(grid.refNy, rows);
             EXPECT_EQ(share().refNx, columns);
@@ -61,7 +62,7 @@ TEST_F(CalRecordTest, FourByThreeLayoutCodingAndDebugLines) {
     EXPECT_EQ(record_[50], 0);
     for (int i = 51; i < kCalRecordBytes; ++i) ASSERT_EQ(record_[i], 0x6F) << i;
 
-    ASSERT_EQ(UnpackCalRecord(record_, 'B'), 1);
+    ASSERT_EQ(InstallCalRecord(ParseCalRecord(record_)), 1);
     EXPECT_EQ(activeCal.UlB[0], 100.0);
     EXPECT_EQ(activeCal.UlB[1], 10.0);
     EXPECT_EQ(activeCal.VlB[0], 1.0);
@@ -84,7 +85,7 @@ TEST_F(CalRecordTest, RefusedRecordsSetTheFallbackGridAndInstallNothing) {
         SCOPED_TRACE(c.name);
         plat().ClearEvents();
         PackCalRecord(c.columns, c.rows, 7, u, v, record_);
-        EXPECT_EQ(UnpackCalRecord(record_, 'B'), 0);
+        EXPECT_EQ(InstallCalRecord(ParseCalRecord(record_)), 0);
         EXPECT_EQ(share().refNx, 4);
         EXPECT_EQ(share().refNy, 3);
         EXPECT_EQ(share().sideSpace, 5);
@@ -110,12 +111,12 @@ TEST_F(CalRecordTest, PendingRequestKeepsItsGridInTheBlock) {
         share().sideSpace = 7;
         share().CalibF = 1;
         PackCalRecord(c.columns, c.rows, 4, u, v, record_);
-        EXPECT_EQ(UnpackCalRecord(record_, 'B'), c.installed);
+        EXPECT_EQ(InstallCalRecord(ParseCalRecord(record_)), c.installed);
         EXPECT_EQ(share().refNx, 6);
         EXPECT_EQ(share().refNy, 4);
         EXPECT_EQ(share().sideSpace, 7);
         EXPECT_EQ(share().CalibF, 1);
-        const RecordGrid grid = InstalledGrid(record_);
+        const RecordGrid grid = ParseCalRecord(record_).installed;
         EXPECT_EQ(grid.columns, c.installed ? c.columns : 4);
         EXPECT_EQ(grid.rows, c.installed ? c.rows : 3);
         EXPECT_EQ(grid.sideSpace, c.installed ? 4 : 5);
@@ -127,12 +128,61 @@ TEST_F(CalRecordTest, PendingRequestKeepsItsGridInTheBlock) {
 
 TEST_F(CalRecordTest, NeverWrittenDeviceMemoryIsRefused) {
     std::memset(record_, 0x6F, sizeof record_);
-    EXPECT_EQ(UnpackCalRecord(record_, 'B'), 0);
+    EXPECT_EQ(InstallCalRecord(ParseCalRecord(record_)), 0);
     EXPECT_THAT(Only("debug"),
                 ElementsAre("debug  channel B   RefNxB=1232, RefNyB=111, sideSpace=111, "
                             "dispT=11.100000",
                             "debug refN error!\\n"));
     EXPECT_EQ(share().refNx, 4);
+}
+
+// Reading a record says what it holds and whether its checksum holds, and changes nothing: the
+// active calibration, the grids and the block stay as they were, and nothing is said.
+TEST_F(CalRecordTest, ParsingReadsTheRecordAndInstallsNothing) {
+    struct Case {
+        const char* name;
+        int columns, rows;
+        bool checksumSet;
+        bool accepted;
+        int points;
+        RecordGrid installed;
+    };
+    const Case cases[] = {
+        {"accepted with its checksum", 4, 3, true, true, 12, {4, 3, 6}},
+        {"accepted, checksum wrong", 5, 4, false, true, 20, {5, 4, 6}},
+        {"grid refused", 2, 3, true, false, 0, {4, 3, 5}},
+    };
+    activeCal.UlB[0] = 7.0;
+    grid.refNx = 6;
+    ShareStore(share().refNx, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double u[kMaxCalPoints], v[kMaxCalPoints];
+        for (int k = 0; k < kMaxCalPoints; ++k) {
+            u[k] = 13.0 + k;
+            v[k] = 900.0 - k;
+        }
+        PackCalRecord(c.columns, c.rows, 6, u, v, record_);
+        record_[255] = static_cast<uint8_t>(CalRecordChecksum(record_) + (c.checksumSet ? 0 : 1));
+        plat().ClearEvents();
+        const ParsedCalRecord parsed = ParseCalRecord(record_);
+        EXPECT_EQ(parsed.accepted, c.accepted);
+        EXPECT_EQ(parsed.checksumHolds, c.checksumSet);
+        EXPECT_EQ(parsed.stored.columns, c.columns);
+        EXPECT_EQ(parsed.stored.rows, c.rows);
+        EXPECT_EQ(parsed.installed.columns, c.installed.columns);
+        EXPECT_EQ(parsed.installed.rows, c.installed.rows);
+        EXPECT_EQ(parsed.installed.sideSpace, c.installed.sideSpace);
+        EXPECT_EQ(parsed.points, c.points);
+        if (c.points > 0) {
+            EXPECT_EQ(parsed.u[c.points - 1], 13.0 + c.points - 1);
+            EXPECT_EQ(parsed.v[0], 900.0);
+        }
+        EXPECT_TRUE(plat().Events().empty());
+        EXPECT_EQ(activeCal.UlB[0], 7.0);
+        EXPECT_EQ(grid.refNx, 6);
+        EXPECT_EQ(ShareLoad(share().refNx), 6);
+    }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ void InstallCalibration(RecordingPlatform& plat) {
     plat.SetScreenSize(camera.screenW, camera.screenH);
     plat.SetExecutableDir(ScratchDir());  // where no Product_Def.dat lies
     sim::CalRecordBytes record = test::RecordForCamera(camera);
-    Require(UnpackCalRecord(record.data(), 'B') == 1, "the camera's calibration record is refused");
+    Require(InstallCalRecord(ParseCalRecord(record.data())) == 1,
+            "the camera's calibration record is refused");
     CalcRefXY();
     ShareStore(lpShare->Type, kCalibratedType);
     ShareStore(lpShare->Ver, 0);

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetScreenAndSensor(in, *plat);
     uint8_t companion = in.Byte();
 
-    int accepted = UnpackCalRecord(record.data(), 'B');
+    int accepted = InstallCalRecord(ParseCalRecord(record.data()));
     if (companion & 1) ShareStore(block.refNx, GridValue(in));
     if (companion & 2) ShareStore(block.refNy, GridValue(in));
     if (companion & 4) ShareStore(block.sideSpace, GridValue(in));
