@@ -24,7 +24,11 @@ TEST(SimulatedSensorHostTest, AScriptThatCannotBeUsedGivesNoSensorMakerAndSaysWh
     };
     const Case cases[] = {
         {missing, "cannot open the pen script " + missing + ": No such file or directory"},
+#ifdef _WIN32
+        {folder, "cannot open the pen script " + folder + ": Permission denied"},
+#else
         {folder, "cannot read the pen script " + folder + ": Is a directory"},
+#endif
         {bad, "the pen script " + bad + " cannot be used: line 2: drag needs X1 Y1 X2 Y2 FRAMES"},
     };
     for (const Case& c : cases) {
