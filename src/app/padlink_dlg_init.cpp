@@ -2,6 +2,7 @@
 #include "app/padlink_dlg.h"
 #include "app/report_dispatch.h"
 #include "app/share_block_open.h"
+#include "core/driver_end.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/command_channel.h"
@@ -11,6 +12,23 @@
 #include "startup/startup_thread.h"
 
 namespace padlink {
+
+namespace {
+
+// Why OpenSensor found no usable sensor, as the platform saw it.
+EndReason NoSensorReason(HidFailure failure) {
+    switch (failure) {
+        case HidFailure::NoAccess:
+            return EndReason::NoAccess;
+        case HidFailure::CannotConnect:
+            return EndReason::CannotConnect;
+        case HidFailure::NoDevice:
+            break;
+    }
+    return EndReason::NoSensor;
+}
+
+}  // namespace
 
 bool CPadlinkDlg::OnInitDialog() {
     sys.SystemRunning = 0;
@@ -34,12 +52,9 @@ void CPadlinkDlg::Connect() {
     // yet; if something does, a second worker must not start on it.
     if (!TryClaimChannel()) {
         plat.DebugOut("Command channel in use!");
-        OnCancel(exit_code::kFailed);
+        EndDriver(EndReason::ChannelInUse);
     }
-    if (OpenSensor(SensorReportSink, this) != 0) {
-        ShareStore(lpShare->LinkState, -1);
-        OnCancel(SayWhyNoSensor());
-    }
+    if (OpenSensor(SensorReportSink, this) != 0) EndDriver(NoSensorReason(Plat().LastHidFailure()));
     ShareStore(lpShare->LinkState, 1);
     WriteFailed = false;
     plat.StartSendTimer(15);

@@ -8,6 +8,7 @@
 #include "calibration/calibration_run.h"
 #include "calibration/check_run.h"
 #include "calibration/run_control.h"
+#include "core/driver_end.h"
 #include "core/firmware_constants.h"
 #include "core/point_payload.h"
 #include "core/report_count.h"
@@ -91,9 +92,7 @@ void CPadlinkDlg::OnSensorReport(uint8_t* report) {
     if (TakeCalibrationRequest() || TakeCheckRequest()) return;
     if (report == nullptr) {
         // A read fails when the cable is pulled or the sensor's connection closes: not a fault.
-        Plat().Tell(Notice::Info,
-                    "the sensor was unplugged or its connection closed; the driver ends");
-        OnCancel();
+        EndDriver(EndReason::ConnectionClosed);
     }
 
     ShareStore(lpShare->DeviceCode, sys.DeviceCode.load());

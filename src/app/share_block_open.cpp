@@ -1,10 +1,10 @@
 // Opening or creating the shared status block at the start of the driver.
 #include "app/share_block_open.h"
 
+#include "core/driver_end.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "feedback/tones.h"
-#include "platform/exit_codes.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -24,8 +24,7 @@ void OpenOrCreateShareBlock() {
         if (view == nullptr) {
             // Every part of the driver writes through lpShare; without a block it cannot run.
             plat.DebugOut("Kestrel: cannot create the shared data block, exit!");
-            plat.Tell(Notice::Error, "the shared status block cannot be made; the driver ends");
-            plat.ExitProcess(exit_code::kFailed);
+            EndDriver(EndReason::NoSharedBlock);
         }
         sys.StandAlone = 1;
     }

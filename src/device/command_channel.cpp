@@ -2,12 +2,11 @@
 #include "device/command_channel.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "core/driver_end.h"
 #include "core/firmware_constants.h"
 #include "core/share_block.h"
-#include "platform/exit_codes.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -101,13 +100,7 @@ int WaitReply(int n, uint8_t* buf) {
         Plat().SleepMs(kReplyPollMs);
     }
     Plat().DebugOut("Data reading error -- exit! ");
-    Plat().Tell(Notice::Error,
-                "the sensor stopped answering; unplug it and plug it in again, then start the "
-                "driver again");
-    ShareStore(lpShare->DriverState, Stopped);
-    FlushSend();
-    Plat().ExitProcess(exit_code::kSilentSensor);
-    std::abort();  // the backend's exit does not come back
+    EndDriver(EndReason::SilentSensor);
 }
 
 void FlushSend() {
