@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/driver_mode.h"
 #include "app/padlink_dlg.h"
 #include "core/share_block.h"
 #include "device/command_channel.h"
@@ -100,7 +101,7 @@ void MarkLinkClosing() {
 
 void Close() {
     Plat().StopSendTimer();
-    ShareStore(lpShare->DriverState, Stopped);
+    ModeStopped();
     CloseSensor();
     Plat().DebugOut("GlidexHID Exit");
 }
@@ -111,7 +112,7 @@ void ToneAndClose() {
     // A sensor that still streams has stored its marks again during the tone; the companion
     // must see the link closing all the same.
     MarkLinkClosing();
-    ShareStore(lpShare->DriverState, Stopped);
+    ModeStopped();
     Close();
 }
 
@@ -154,13 +155,13 @@ void TakeSteps(const EndEntry& entry) {
             ToneAndClose();
             break;
         case Steps::RemovalFlush:
-            ShareStore(lpShare->DriverState, Stopped);
+            ModeStopped();
             SayWhy(entry);
             FlushBeforeRemovalExit();
             break;
         case Steps::Flush:
             SayWhy(entry);
-            ShareStore(lpShare->DriverState, Stopped);
+            ModeStopped();
             FlushSend();
             break;
         case Steps::TypeFlush:

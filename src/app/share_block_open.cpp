@@ -1,6 +1,7 @@
 // Opening or creating the shared status block at the start of the driver.
 #include "app/share_block_open.h"
 
+#include "app/driver_mode.h"
 #include "core/driver_end.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
@@ -29,7 +30,7 @@ void OpenOrCreateShareBlock() {
         sys.StandAlone = 1;
     }
     lpShare = static_cast<ShareBlock*>(view);
-    ShareStore(lpShare->DriverState, BlockReady);
+    ModeBlockReady();
 }
 
 }  // namespace padlink

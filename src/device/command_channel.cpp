@@ -50,6 +50,7 @@ void CommandChannel::Reset() {
         SendBuff_Pos = 0;
     }
     IdleTicks = 0;
+    ++era;
     owned = false;
 }
 
@@ -161,13 +162,26 @@ void AppendReply(const uint8_t* bytes, int count) {
     Plat().DebugOut("Buff_Tail>990!");
 }
 
-bool TryClaimChannel() {
-    bool expected = false;
-    return channel.owned.compare_exchange_strong(expected, true);
+ChannelLease& ChannelLease::operator=(ChannelLease&& other) noexcept {
+    if (this != &other) {
+        Release();
+        held_ = other.held_;
+        era_ = other.era_;
+        other.held_ = false;
+    }
+    return *this;
 }
 
-void ReleaseChannel() {
-    channel.owned = false;
+void ChannelLease::Release() {
+    if (!held_) return;
+    held_ = false;
+    if (channel.era.load() == era_) channel.owned = false;
+}
+
+ChannelLease TryClaimChannel() {
+    bool expected = false;
+    const uint32_t era = channel.era.load();
+    return ChannelLease(channel.owned.compare_exchange_strong(expected, true), era);
 }
 
 bool ChannelClaimed() {

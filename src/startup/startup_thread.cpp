@@ -13,7 +13,7 @@
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/switch_to_running.h"
+#include "device/sensor_running.h"
 #include "feedback/tones.h"
 #include "platform/platform.h"
 #include "settings/config_txt.h"
@@ -89,12 +89,11 @@ void ConfigureZeto(uint8_t block[64]) {
 
 }  // namespace
 
-uint32_t StartupThread(void* /*unused*/) {
+WorkerEnd StartupThread(StageReached reached) {
     ResetChannel();
-    sys.SystemRunning = 0;
 
     IdentifySensor();
-    ShareStore(lpShare->DriverState, TypeChecked);
+    reached(TypeChecked);
     ReadProductDef();
 
     uint8_t block[64];
@@ -104,7 +103,7 @@ uint32_t StartupThread(void* /*unused*/) {
     PublishE4(block);
     ToneOrWait(800, 200);
     if (!IsMiraFamily()) ConfigureZeto(block);
-    ShareStore(lpShare->DriverState, Configured);
+    reached(Configured);
     SayStarted();
 
     if (sys.StandAlone == 1) ReadConfigTxt();
@@ -115,17 +114,11 @@ uint32_t StartupThread(void* /*unused*/) {
         // again so that the next report comes at all. A run that stops installs the stored
         // record itself.
         Run();
-        ReleaseChannel();
-        return 0;
+        return WorkerEnd::RequestWaiting;
     }
 
     InstallStoredCalibration();
-    SwitchToRunning([] { ToneOrWait(1000, 100); });
-    return 0;
-}
-
-void StartupThreadEntry(void* unused) {
-    StartupThread(unused);
+    return LetSensorRun([] { ToneOrWait(1000, 100); });
 }
 
 }  // namespace padlink

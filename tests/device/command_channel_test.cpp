@@ -166,10 +166,11 @@ TEST_F(CommandChannelTest, AppendAtTail990StillFitsAt991TheBufferIsEmptied) {
 }
 
 TEST_F(CommandChannelTest, OneWorkerAtATimeOwnsTheChannel) {
-    EXPECT_TRUE(TryClaimChannel());
+    ChannelLease first = TryClaimChannel();
+    EXPECT_TRUE(first);
     EXPECT_TRUE(ChannelClaimed());
     EXPECT_FALSE(TryClaimChannel());
-    ReleaseChannel();
+    first.Release();
     EXPECT_TRUE(TryClaimChannel());
 }
 
