@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/exit_codes.h"
-
 namespace padlink {
 
 class CPadlinkDlg {
   public:
-    CPadlinkDlg() = default;
+    // Registers the driver's end for this dialog (see app/driver_end.h).
+    CPadlinkDlg();
+    ~CPadlinkDlg();
     CPadlinkDlg(const CPadlinkDlg&) = delete;
     CPadlinkDlg& operator=(const CPadlinkDlg&) = delete;
 
@@ -31,11 +31,10 @@ class CPadlinkDlg {
     void SendTick();
     // Every input report, on the reader thread; null after a failed read. May clear byte 7.
     void OnSensorReport(uint8_t* report);
-    // The platform cancelled the dialog, a read failed or no sensor was found: tone, then out
-    // with `exitCode`.
-    [[noreturn]] void OnCancel(int exitCode = exit_code::kOk);
-    // Stops the timer, closes the sensor and ends the process with `exitCode`.
-    [[noreturn]] void Shutdown(int exitCode = exit_code::kOk);
+    // The platform cancelled the dialog: the driver ends as asked to stop.
+    [[noreturn]] void OnCancel();
+    // The "Exit" control: the driver ends without a tone.
+    [[noreturn]] void Shutdown();
 
     // Set when a report write fails; nothing more is sent until the next connection.
     std::atomic<bool> WriteFailed{false};

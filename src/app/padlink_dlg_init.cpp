@@ -1,19 +1,38 @@
 // The dialog's start: initialisation and the one connection to the sensor.
+#include <utility>
+
+#include "app/driver_mode.h"
 #include "app/padlink_dlg.h"
 #include "app/report_dispatch.h"
 #include "app/share_block_open.h"
+#include "core/driver_end.h"
 #include "core/share_block.h"
-#include "core/system_state.h"
 #include "device/command_channel.h"
 #include "hid/sensor_link.h"
 #include "platform/platform.h"
 #include "settings/hw_settings.h"
-#include "startup/startup_thread.h"
 
 namespace padlink {
 
+namespace {
+
+// Why OpenSensor found no usable sensor, as the platform saw it.
+EndReason NoSensorReason(HidFailure failure) {
+    switch (failure) {
+        case HidFailure::NoAccess:
+            return EndReason::NoAccess;
+        case HidFailure::CannotConnect:
+            return EndReason::CannotConnect;
+        case HidFailure::NoDevice:
+            break;
+    }
+    return EndReason::NoSensor;
+}
+
+}  // namespace
+
 bool CPadlinkDlg::OnInitDialog() {
-    sys.SystemRunning = 0;
+    ModeAtStart();
     ResetChannel();
     OpenOrCreateShareBlock();
     // Hiding the window, the About item and the icons are the window side's (the platform's).
@@ -32,21 +51,19 @@ void CPadlinkDlg::Connect() {
     // calibration request, pending already or coming with the first reports, waits until
     // start-up has finished instead of starting a run beside it. Nothing else can own the channel
     // yet; if something does, a second worker must not start on it.
-    if (!TryClaimChannel()) {
+    ChannelLease lease = TryClaimChannel();
+    if (!lease) {
         plat.DebugOut("Command channel in use!");
-        OnCancel(exit_code::kFailed);
+        EndDriver(EndReason::ChannelInUse);
     }
-    if (OpenSensor(SensorReportSink, this) != 0) {
-        ShareStore(lpShare->LinkState, -1);
-        OnCancel(SayWhyNoSensor());
-    }
+    if (OpenSensor(SensorReportSink, this) != 0) EndDriver(NoSensorReason(Plat().LastHidFailure()));
     ShareStore(lpShare->LinkState, 1);
     WriteFailed = false;
     plat.StartSendTimer(15);
     plat.DebugOut("Connected!");
-    ShareStore(lpShare->DriverState, Connected);
+    ModeConnected();
     plat.SleepMs(500);
-    plat.StartThread(StartupThreadEntry, nullptr);
+    StartWorker(Worker::Startup, std::move(lease));
 }
 
 }  // namespace padlink

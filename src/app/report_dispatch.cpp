@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "app/driver_mode.h"
 #include "app/padlink_dlg.h"
-#include "calibration/calibration_run.h"
-#include "calibration/check_run.h"
 #include "calibration/run_control.h"
+#include "core/driver_end.h"
 #include "core/firmware_constants.h"
 #include "core/point_payload.h"
 #include "core/report_count.h"
@@ -27,17 +28,6 @@ namespace {
 // A report carries at most six payload bytes, whatever its count byte says.
 constexpr int kMaxPayload = 6;
 
-// The pointer stops for a run or a check: its targets are what the pen is for while they show.
-void StopRunningForTargets() {
-    sys.SystemRunning = 0;
-    Plat().DebugOut("Stop running");
-    // A touch in progress would otherwise keep its button down through the whole run.
-    ReleasePointerButtons();
-    // A cancel counts only while the run it meant is going on.
-    ForgetStopRequest();
-    ShareStore(lpShare->DriverState, Calibrating);
-}
-
 // Takes a pending calibration request when no other worker owns the channel; true when it did.
 bool TakeCalibrationRequest() {
     // Acquire: the companion writes the grid of its request before CalibF, with release, and the
@@ -45,24 +35,27 @@ bool TakeCalibrationRequest() {
     if (ShareLoadAcquire(lpShare->CalibF) == 0) return false;
     // The start-up sequence or a calibration run still talks to the sensor: the request waits in
     // the shared block for the first report after that worker has finished.
-    if (!TryClaimChannel()) return false;
-    StopRunningForTargets();
+    ChannelLease lease = TryClaimChannel();
+    if (!lease) return false;
+    // The pointer stops for the run: its targets are what the pen is for while they show.
+    ModeForTargets();
     ShareStore(lpShare->CalibF, 0);
     Plat().DebugOut("Calibrate a ------------------------\n");
     ResetChannel();
-    Plat().StartThread(CalibrationRun, nullptr);
+    StartWorker(Worker::Calibration, std::move(lease));
     return true;
 }
 
 // Takes a check asked for while the driver runs, as a calibration request is taken: the pointer
 // is off and the channel the check's own while it lasts.
 bool TakeCheckRequest() {
-    if (!runControl.checkAsked.load() || sys.SystemRunning.load() != 1) return false;
-    if (!TryClaimChannel()) return false;
+    if (!runControl.checkAsked.load() || !DriverRunning()) return false;
+    ChannelLease lease = TryClaimChannel();
+    if (!lease) return false;
     runControl.checkAsked = false;
-    StopRunningForTargets();
+    ModeForTargets();
     ResetChannel();
-    Plat().StartThread(CheckRun, nullptr);
+    StartWorker(Worker::Check, std::move(lease));
     return true;
 }
 
@@ -91,15 +84,13 @@ void CPadlinkDlg::OnSensorReport(uint8_t* report) {
     if (TakeCalibrationRequest() || TakeCheckRequest()) return;
     if (report == nullptr) {
         // A read fails when the cable is pulled or the sensor's connection closes: not a fault.
-        Plat().Tell(Notice::Info,
-                    "the sensor was unplugged or its connection closed; the driver ends");
-        OnCancel();
+        EndDriver(EndReason::ConnectionClosed);
     }
 
     ShareStore(lpShare->DeviceCode, sys.DeviceCode.load());
     int count = std::min<int>(report[7], kMaxPayload);
     if (count == 0) return;
-    if (sys.SystemRunning.load() == 1) {
+    if (DriverRunning()) {
         DispatchPosition(report, count);
     } else {
         AppendReply(report + 1, count);

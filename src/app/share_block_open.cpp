@@ -1,10 +1,11 @@
 // Opening or creating the shared status block at the start of the driver.
 #include "app/share_block_open.h"
 
+#include "app/driver_mode.h"
+#include "core/driver_end.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "feedback/tones.h"
-#include "platform/exit_codes.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -24,13 +25,12 @@ void OpenOrCreateShareBlock() {
         if (view == nullptr) {
             // Every part of the driver writes through lpShare; without a block it cannot run.
             plat.DebugOut("Kestrel: cannot create the shared data block, exit!");
-            plat.Tell(Notice::Error, "the shared status block cannot be made; the driver ends");
-            plat.ExitProcess(exit_code::kFailed);
+            EndDriver(EndReason::NoSharedBlock);
         }
         sys.StandAlone = 1;
     }
     lpShare = static_cast<ShareBlock*>(view);
-    ShareStore(lpShare->DriverState, BlockReady);
+    ModeBlockReady();
 }
 
 }  // namespace padlink

@@ -23,7 +23,7 @@
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/switch_to_running.h"
+#include "device/sensor_running.h"
 #include "feedback/tones.h"
 #include "platform/platform.h"
 #include "points/decode_point.h"
@@ -262,7 +262,7 @@ bool StrayLightCheck() {
     return !RunStopAsked();
 }
 
-void CalibrationRun(void* /*unused*/) {
+WorkerEnd CalibrationRun() {
     const RunSnapshot before = TakeRunSnapshot();
     const RunGrid run = TakeRunGrid();
     LayOutReferenceGrid(run.columns, run.rows, run.sideSpace);
@@ -274,8 +274,7 @@ void CalibrationRun(void* /*unused*/) {
     Hold();
     Plat().KeepAwake();
     if (!StrayLightCheck()) {
-        EndStoppedRun(before, companion, RunEnd::Cancelled, 0);
-        return;
+        return EndStoppedRun(before, companion, RunEnd::Cancelled, 0);
     }
     Plat().KeepAwake();
     Run();
@@ -284,8 +283,7 @@ void CalibrationRun(void* /*unused*/) {
     CaptureSamples samples[kMaxCalPoints];
     const RunEnd end = ShowTargets(companion, samples, &target);
     if (end != RunEnd::Completed) {
-        EndStoppedRun(before, companion, end, target);
-        return;
+        return EndStoppedRun(before, companion, end, target);
     }
     if (companion) Plat().SendCalMessage(kCalMessage, kCalTargetsDone, 0);
     // Every target is taken: the run's captures are the calibration in place from here on.
@@ -303,7 +301,7 @@ void CalibrationRun(void* /*unused*/) {
     ToneOrWait(1000, 100);
     Plat().Repaint();
     SayIfCancelCameLate();
-    SwitchToRunning();
+    return LetSensorRun();
 }
 
 }  // namespace padlink

@@ -6,12 +6,14 @@
 #include "calibration/capture_spread.h"
 #include "calibration/run_restore.h"
 #include "core/point.h"
+#include "device/sensor_running.h"
 
 namespace padlink {
 
-// The calibration thread's entry; started by the report dispatch, which has claimed the command
-// channel for it (TryClaimChannel). The run releases the channel when it is done.
-void CalibrationRun(void* unused);
+// The calibration run, on the worker thread that the report dispatch starts with the command
+// channel's lease. Returns how it ended; the owner of the driver's mode switches the mode and
+// gives the channel back.
+WorkerEnd CalibrationRun();
 
 // Whether a run or a check draws its targets itself: when HW.txt asks for the dots, or when no
 // companion program is there to show them.

@@ -13,7 +13,7 @@
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/command_channel.h"
-#include "device/switch_to_running.h"
+#include "device/sensor_running.h"
 #include "feedback/tones.h"
 #include "platform/platform.h"
 #include "points/decode_point.h"
@@ -118,7 +118,7 @@ std::vector<CheckPoint> CheckTargets(int columns, int rows) {
     return points;
 }
 
-void CheckRun(void* /*unused*/) {
+WorkerEnd CheckRun() {
     std::vector<CheckPoint> points =
         CheckTargets(runControl.checkColumns.load(), runControl.checkRows.load());
     const bool companion = Plat().FindCalWindow();
@@ -142,7 +142,7 @@ void CheckRun(void* /*unused*/) {
     }
     ForgetStopRequest();
     ResetChannel();
-    SwitchToRunning();
+    return LetSensorRun();
 }
 
 }  // namespace padlink

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "device/sensor_running.h"
+
 namespace padlink {
 
 struct CheckPoint {
@@ -18,9 +20,10 @@ struct CheckPoint {
 // between the calibration's outer targets; 0 x 0 takes the cells between its own targets.
 std::vector<CheckPoint> CheckTargets(int columns, int rows);
 
-// The check thread's entry; started by the report dispatch, which has claimed the command channel
-// for it and stopped pointer output. Shows each target as a run does, captures the pen there,
-// publishes the errors and returns the driver to running. Cancelled and given up like a run.
-void CheckRun(void* unused);
+// The check, on the worker thread that the report dispatch starts with the command channel's
+// lease once pointer output has stopped. Shows each target as a run does, captures the pen there,
+// publishes the errors and lets the sensor run again. Cancelled and given up like a run. Returns
+// how it ended, for the owner of the driver's mode.
+WorkerEnd CheckRun();
 
 }  // namespace padlink

@@ -13,7 +13,7 @@
 #include "core/share_block.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/switch_to_running.h"
+#include "device/sensor_running.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -94,7 +94,7 @@ RunSnapshot TakeRunSnapshot() {
     return {activeCal, grid};
 }
 
-void EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int target) {
+WorkerEnd EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int target) {
     DebugHowRunEnded(end, target);
     Hold();
     const InUse inUse = RestoreCalibration(before);
@@ -105,7 +105,7 @@ void EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int ta
     PublishRestoredGrid();
     SayHowRunEnded(end, target, inUse);
     ForgetStopRequest();
-    SwitchToRunning();
+    return LetSensorRun();
 }
 
 }  // namespace padlink

@@ -3,6 +3,7 @@
 
 #include "calibration/tables/cal_record.h"
 #include "calibration/tables/reference_grid.h"
+#include "device/sensor_running.h"
 
 namespace padlink {
 
@@ -21,10 +22,10 @@ RunSnapshot TakeRunSnapshot();
 // Ends a run that stored nothing: the sensor held, the calibration of before back in place and
 // its sensing window sent again, the targets gone, the companion told that the run is over, the
 // block's grid that of the calibration in use, a debug line and a line for the person saying
-// what happened and which calibration is in use, then the driver running. A run asked for before
-// start-up installed the sensor's stored record had no calibration of before: the stored record
-// is installed then, as start-up would have done. `target` is the target the run waited at
-// (from 0) when it gave up.
-void EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int target);
+// what happened and which calibration is in use, then the sensor running again (the result). A run
+// asked for before start-up installed the sensor's stored record had no calibration of before: the
+// stored record is installed then, as start-up would have done. `target` is the target the run
+// waited at (from 0) when it gave up.
+WorkerEnd EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int target);
 
 }  // namespace padlink

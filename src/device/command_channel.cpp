@@ -2,12 +2,11 @@
 #include "device/command_channel.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "core/driver_end.h"
 #include "core/firmware_constants.h"
 #include "core/share_block.h"
-#include "platform/exit_codes.h"
 #include "platform/platform.h"
 
 namespace padlink {
@@ -51,6 +50,7 @@ void CommandChannel::Reset() {
         SendBuff_Pos = 0;
     }
     IdleTicks = 0;
+    ++era;
     owned = false;
 }
 
@@ -101,13 +101,7 @@ int WaitReply(int n, uint8_t* buf) {
         Plat().SleepMs(kReplyPollMs);
     }
     Plat().DebugOut("Data reading error -- exit! ");
-    Plat().Tell(Notice::Error,
-                "the sensor stopped answering; unplug it and plug it in again, then start the "
-                "driver again");
-    ShareStore(lpShare->DriverState, Stopped);
-    FlushSend();
-    Plat().ExitProcess(exit_code::kSilentSensor);
-    std::abort();  // the backend's exit does not come back
+    EndDriver(EndReason::SilentSensor);
 }
 
 void FlushSend() {
@@ -168,13 +162,26 @@ void AppendReply(const uint8_t* bytes, int count) {
     Plat().DebugOut("Buff_Tail>990!");
 }
 
-bool TryClaimChannel() {
-    bool expected = false;
-    return channel.owned.compare_exchange_strong(expected, true);
+ChannelLease& ChannelLease::operator=(ChannelLease&& other) noexcept {
+    if (this != &other) {
+        Release();
+        held_ = other.held_;
+        era_ = other.era_;
+        other.held_ = false;
+    }
+    return *this;
 }
 
-void ReleaseChannel() {
-    channel.owned = false;
+void ChannelLease::Release() {
+    if (!held_) return;
+    held_ = false;
+    if (channel.era.load() == era_) channel.owned = false;
+}
+
+ChannelLease TryClaimChannel() {
+    bool expected = false;
+    const uint32_t era = channel.era.load();
+    return ChannelLease(channel.owned.compare_exchange_strong(expected, true), era);
 }
 
 bool ChannelClaimed() {

@@ -34,8 +34,10 @@ struct CommandChannel {
     std::mutex buffMutex;
     uint8_t Buff[kBuffSize] = {};
 
-    // Set while a worker owns the channel (see TryClaimChannel).
+    // Set while a lease owns the channel (see ChannelLease).
     std::atomic<bool> owned{false};
+    // Counts the channel's resets; a lease claimed before the last one no longer owns it.
+    std::atomic<uint32_t> era{0};
 
     // Back to the channel at process start: both buffers empty and zeroed, nobody owning it.
     void Reset();
@@ -66,11 +68,35 @@ uint8_t FirstSendByte();
 // emptied instead, the bytes are lost and "Buff_Tail>990!" goes out.
 void AppendReply(const uint8_t* bytes, int count);
 
-// One worker at a time owns the channel: the start-up sequence and the calibration run. A worker
-// claims it before its first command and releases it when it is done; a calibration request that
-// finds the channel owned stays pending until it is released.
-bool TryClaimChannel();
-void ReleaseChannel();
+// One worker at a time owns the channel: the start-up sequence, the calibration run or the check.
+// Claiming it gives a lease that is handed to the worker and gives the channel back when it ends
+// (its destructor or Release); a calibration request that finds the channel owned stays pending
+// until it is given back.
+class ChannelLease {
+  public:
+    ChannelLease() = default;
+    ChannelLease(ChannelLease&& other) noexcept : held_(other.held_), era_(other.era_) {
+        other.held_ = false;
+    }
+    ChannelLease& operator=(ChannelLease&& other) noexcept;
+    ChannelLease(const ChannelLease&) = delete;
+    ChannelLease& operator=(const ChannelLease&) = delete;
+    ~ChannelLease() { Release(); }
+
+    // True while this lease owns the channel.
+    explicit operator bool() const { return held_; }
+    // Gives the channel back now; nothing when this lease does not own it.
+    void Release();
+
+  private:
+    friend ChannelLease TryClaimChannel();
+    ChannelLease(bool held, uint32_t era) : held_(held), era_(era) {}
+    bool held_ = false;
+    uint32_t era_ = 0;  // the channel's era when claimed: a lease from before a Reset frees nothing
+};
+
+// A lease that owns the channel, or an empty one when another worker owns it.
+ChannelLease TryClaimChannel();
 bool ChannelClaimed();
 
 }  // namespace padlink

@@ -5,7 +5,6 @@
 
 #include "core/debug_print.h"
 #include "hid/sensor_link_state.h"
-#include "platform/exit_codes.h"
 #include "settings/hw_settings.h"
 
 namespace padlink {
@@ -84,27 +83,6 @@ uint8_t OpenSensor(ReportSink sink, void* context) {
     link.readerState = kReaderRunning;
     Plat().StartThread(ReaderThread, nullptr);
     return 0;
-}
-
-int SayWhyNoSensor() {
-    switch (Plat().LastHidFailure()) {
-        case HidFailure::NoAccess:
-            return exit_code::kNoAccess;
-        case HidFailure::CannotConnect:
-            return exit_code::kCannotConnect;
-        case HidFailure::NoDevice:
-            break;
-    }
-    char ids[64];
-    std::snprintf(ids, sizeof ids, "vendor id 0x%04x and product id 0x%04x",
-                  static_cast<unsigned>(hw.vendorID & 0xFFFF),
-                  static_cast<unsigned>(hw.productID & 0xFFFF));
-    std::string text = std::string("no sensor with ") + ids + " is plugged in (the ids of " +
-                       Plat().SettingsPath("HW.txt") +
-                       "); plug the sensor in, or copy the system HW.txt and change its last two "
-                       "values, vendorID and productID, to the sensor's ids";
-    Plat().Tell(Notice::Error, text.c_str());
-    return exit_code::kNoSensor;
 }
 
 void CloseSensor() {

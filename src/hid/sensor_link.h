@@ -13,10 +13,6 @@ using ReportSink = void (*)(uint8_t* report, void* context);
 // and starts the reader thread. Returns 0 when it did, 3 when there is no usable sensor.
 uint8_t OpenSensor(ReportSink sink, void* context);
 
-// After OpenSensor found no usable sensor: why, as the driver's exit code. Says so to the person
-// running the driver when the driver alone can name the cause (the ids looked for and the file
-// they came from); the platform says what only it knows (a device node, an address).
-int SayWhyNoSensor();
 // Stops the reader and closes both handles; safe to call with nothing open. Called on the reader
 // thread itself (a failed read that ends the driver) it does not wait for the reader, and leaves
 // the read handle to the reader's way out or to the end of the process.

@@ -7,14 +7,14 @@
 #include "calibration/stored_record_install.h"
 #include "core/debug_print.h"
 #include "core/device_family.h"
+#include "core/driver_end.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/camera_setup.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
-#include "device/switch_to_running.h"
+#include "device/sensor_running.h"
 #include "feedback/tones.h"
-#include "platform/exit_codes.h"
 #include "platform/platform.h"
 #include "settings/config_txt.h"
 #include "settings/e4_config.h"
@@ -31,32 +31,12 @@ void PublishE4(const uint8_t block[64]) {
     for (int i = 0; i < 5; ++i) ShareStore(lpShare->EncBytes[i], block[1 + i]);
 }
 
-// Why the type could not be had: no reply at all is a silent sensor, a reply that is not a
-// type is a sensor of a type the driver does not know.
-int SayNotIdentified(bool answered) {
-    if (!answered) {
-        Plat().Tell(Notice::Error,
-                    "the sensor does not answer; unplug it and plug it in again, then start the "
-                    "driver again");
-        return exit_code::kSilentSensor;
-    }
-    Plat().Tell(Notice::Error,
-                "the sensor's type is unknown: it answered the type query with no type the "
-                "driver knows, so it is not driven");
-    return exit_code::kUnknownType;
-}
-
-// The sensor must be identified; a second failed type query ends the driver. The block then says
-// that no sensor is connected, while DriverState 2 tells where start-up stopped.
+// The sensor must be identified; a second failed type query ends the driver: no reply at all is
+// a silent sensor, a reply that is not a type is a sensor of a type the driver does not know.
 void IdentifySensor() {
     bool answered = false;
     if (CheckMiraType(&answered) == 0 && CheckMiraType(&answered) == 0) {
-        ShareStore(lpShare->LinkState, -1);
-        ShareStore(lpShare->DeviceCode, 0);
-        Plat().DebugOut("GlidexHID Exit");
-        int code = SayNotIdentified(answered);
-        FlushSend();
-        Plat().ExitProcess(code);
+        EndDriver(answered ? EndReason::TypeUnknown : EndReason::TypeUnanswered);
     }
 }
 
@@ -109,12 +89,11 @@ void ConfigureZeto(uint8_t block[64]) {
 
 }  // namespace
 
-uint32_t StartupThread(void* /*unused*/) {
+WorkerEnd StartupThread(StageReached reached) {
     ResetChannel();
-    sys.SystemRunning = 0;
 
     IdentifySensor();
-    ShareStore(lpShare->DriverState, TypeChecked);
+    reached(TypeChecked);
     ReadProductDef();
 
     uint8_t block[64];
@@ -124,7 +103,7 @@ uint32_t StartupThread(void* /*unused*/) {
     PublishE4(block);
     ToneOrWait(800, 200);
     if (!IsMiraFamily()) ConfigureZeto(block);
-    ShareStore(lpShare->DriverState, Configured);
+    reached(Configured);
     SayStarted();
 
     if (sys.StandAlone == 1) ReadConfigTxt();
@@ -135,17 +114,11 @@ uint32_t StartupThread(void* /*unused*/) {
         // again so that the next report comes at all. A run that stops installs the stored
         // record itself.
         Run();
-        ReleaseChannel();
-        return 0;
+        return WorkerEnd::RequestWaiting;
     }
 
     InstallStoredCalibration();
-    SwitchToRunning([] { ToneOrWait(1000, 100); });
-    return 0;
-}
-
-void StartupThreadEntry(void* unused) {
-    StartupThread(unused);
+    return LetSensorRun([] { ToneOrWait(1000, 100); });
 }
 
 }  // namespace padlink

@@ -3,12 +3,16 @@
 
 #include <cstdint>
 
+#include "device/sensor_running.h"
+
 namespace padlink {
 
-// Thread procedure, started once per connection; returns 0 when it ends by itself.
-uint32_t StartupThread(void* unused);
+// Told each DriverState that start-up reaches on the way (TypeChecked, Configured).
+using StageReached = void (*)(int32_t driverState);
 
-// The same, as an entry for Plat().StartThread.
-void StartupThreadEntry(void* unused);
+// The start-up sequence, on the worker thread started once per connection with the command
+// channel's lease. Returns how it ended, for the owner of the driver's mode; a sensor that cannot
+// be identified ends the driver.
+WorkerEnd StartupThread(StageReached reached);
 
 }  // namespace padlink

@@ -205,7 +205,8 @@ TEST_F(DialogTest, RequestPendingAtTheStartWaitsForStartUpThoughTheSensorStreams
 TEST_F(DialogTest, ChannelOwnedAtConnectionEndsTheDriverBeforeTheSensorIsOpened) {
     plat().PreCreateSection(kShareBlockName, kShareBlockSize);
     plat().AddHidDevice({"sensor", 0x1A2B, 0x3C4D}, &quiet_);
-    ASSERT_TRUE(TryClaimChannel());
+    ChannelLease owner = TryClaimChannel();
+    ASSERT_TRUE(owner);
     EXPECT_EXIT(dialog_.OnInitDialog(), ::testing::ExitedWithCode(exit_code::kFailed),
                 "LinkState=-1 DeviceCode=0 timer=0 .*\n"
                 "200 sleep 200\n"

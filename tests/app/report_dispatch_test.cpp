@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/driver_mode.h"
 #include "calibration/tables/reference_grid.h"
 #include "core/point.h"
 #include "core/report_count.h"
@@ -92,14 +93,15 @@ TEST_F(DispatchTest, CalibrationRequestTakesTheNextReportEvenANullOne) {
 }
 
 TEST_F(DispatchTest, RequestWaitsWhileAnotherWorkerOwnsTheChannel) {
-    ASSERT_TRUE(TryClaimChannel());  // the start-up sequence is talking to the sensor
+    ChannelLease startup = TryClaimChannel();  // the start-up sequence is talking to the sensor
+    ASSERT_TRUE(startup);
     ShareStore(share().CalibF, 1);
     Feed({0, 0x41, 0x02, 0, 0, 0, 0, 2, 0});
     EXPECT_EQ(ShareLoad(share().CalibF), 1);
     EXPECT_EQ(channel.Buff_Count.load(), 2);  // handled as usual
     EXPECT_TRUE(Only("thread").empty());
 
-    ReleaseChannel();
+    startup.Release();
     Feed({0, 0x41, 0x02, 0, 0, 0, 0, 2, 0});
     EXPECT_EQ(ShareLoad(share().CalibF), 0);
     EXPECT_EQ(Only("thread").size(), 1u);
@@ -111,7 +113,7 @@ TEST_F(DispatchTest, RequestWaitsWhileAnotherWorkerOwnsTheChannel) {
     Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
     EXPECT_EQ(Only("thread").size(), 1u);
     EXPECT_EQ(ShareLoad(share().CalibF), 1);
-    ReleaseChannel();  // the end of the run
+    TakeHandOver().Release();  // the end of the run
     Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
     EXPECT_EQ(Only("thread").size(), 2u);
     EXPECT_EQ(ShareLoad(share().CalibF), 0);
@@ -168,7 +170,7 @@ TEST_P(HeldTouchTest, RequestEndsTheTouchBeforeTheRunStarts) {
 
     // The run ends; the pen is away. Nothing of the touch from before the run comes back.
     plat().ClearEvents();
-    ReleaseChannel();
+    TakeHandOver().Release();
     sys.SystemRunning = 1;
     for (int i = 0; i < 6; ++i) Feed({0, 0xFF, 0, 0, 0, 0, 0, 1, 0});
     EXPECT_EQ(Only("mouse"), std::vector<std::string>{});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/driver_mode.h"
 #include "calibration/calibration_run.h"
 #include "calibration/tables/cal_record.h"
 #include "core/point.h"
@@ -122,7 +123,7 @@ class CalibrationRunTest : public DriverTest {
         ASSERT_EQ(ShareLoad(share().DriverState), Calibrating);
         ASSERT_EQ(sys.SystemRunning.load(), 0);
         ASSERT_TRUE(ChannelClaimed());
-        CalibrationRun(nullptr);
+        CalibrationWorkerThread(nullptr);
     }
 
     void Run(const RunSetup& setup) {

@@ -35,7 +35,7 @@ class CheckRunTest : public CalibrationRunTest {
         ASSERT_EQ(Only("thread").size(), 1u);
         ASSERT_EQ(ShareLoad(share().DriverState), Calibrating);
         ASSERT_EQ(sys.SystemRunning.load(), 0);
-        CheckRun(nullptr);
+        CheckWorkerThread(nullptr);
         plat().Advance(20);
     }
     std::vector<Published> PublishedPoints() {
@@ -125,7 +125,7 @@ TEST_F(CheckRunTest, ADisturbedCaptureStandsClearlyAboveTheRest) {
     plat().ClearEvents();
     AskForCheck(0, 0);
     plat().Advance(20);
-    CheckRun(nullptr);
+    CheckWorkerThread(nullptr);
     const std::vector<Published> points = PublishedPoints();
     ASSERT_EQ(points.size(), 6u);
     EXPECT_EQ(plat().Fact("check-max-point"), "3");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/driver_mode.h"
 #include "calibration/calibration_run.h"
 #include "calibration/run_control.h"
 #include "calibration/tables/cal_record.h"
@@ -257,8 +258,9 @@ class EarlyRequestTest : public RunStopTest, public ::testing::WithParamInterfac
         ShareStore(share().sideSpace, 6);
         ShareStore(share().CalibF, 1);
         ShareStore(share().DriverState, Connected);
-        ASSERT_TRUE(TryClaimChannel());
-        StartupThread(nullptr);
+        ChannelLease lease = TryClaimChannel();
+        ASSERT_TRUE(lease);
+        RunWorker(Worker::Startup, std::move(lease));
         ASSERT_EQ(ShareLoad(share().DriverState), Configured);
         ASSERT_FALSE(HasDebug("SBD0 ------- "));
     }

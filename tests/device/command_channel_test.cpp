@@ -166,11 +166,37 @@ TEST_F(CommandChannelTest, AppendAtTail990StillFitsAt991TheBufferIsEmptied) {
 }
 
 TEST_F(CommandChannelTest, OneWorkerAtATimeOwnsTheChannel) {
-    EXPECT_TRUE(TryClaimChannel());
+    ChannelLease first = TryClaimChannel();
+    EXPECT_TRUE(first);
     EXPECT_TRUE(ChannelClaimed());
     EXPECT_FALSE(TryClaimChannel());
-    ReleaseChannel();
+    first.Release();
     EXPECT_TRUE(TryClaimChannel());
+}
+
+// The lease gives the channel back however it goes: dropped, moved on and dropped there, or
+// replaced; a lease from before a reset of the channel no longer frees it.
+TEST_F(CommandChannelTest, LeaseGivesTheChannelBackWhenItEnds) {
+    {
+        ChannelLease lease = TryClaimChannel();
+        ASSERT_TRUE(lease);
+    }
+    EXPECT_FALSE(ChannelClaimed());
+
+    ChannelLease first = TryClaimChannel();
+    ChannelLease moved = std::move(first);
+    EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): a moved-from lease owns nothing
+    first.Release();
+    EXPECT_TRUE(ChannelClaimed());
+    moved = ChannelLease();
+    EXPECT_FALSE(ChannelClaimed());
+
+    ChannelLease stale = TryClaimChannel();
+    channel.Reset();
+    ChannelLease fresh = TryClaimChannel();
+    ASSERT_TRUE(fresh);
+    stale.Release();
+    EXPECT_TRUE(ChannelClaimed());
 }
 
 }  // namespace

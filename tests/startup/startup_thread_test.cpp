@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/driver_mode.h"
 #include "calibration/tables/cal_record.h"
 #include "calibration/tables/reference_grid.h"
 #include "core/share_block.h"
@@ -70,14 +71,15 @@ class StartupTest : public DriverTest {
         firmware_->SetFlash(flash);
         wire_ = std::make_unique<SensorWire>(plat(), *firmware_, dialog_);
         ShareStore(share().DriverState, Connected);
-        ASSERT_TRUE(TryClaimChannel());
+        lease_ = TryClaimChannel();
+        ASSERT_TRUE(lease_);
         SampleState();
         plat().AddTimeHook([this](uint64_t) { SampleState(); });
     }
 
     // Runs the sequence on this thread; the state it ends in is the last one sampled.
-    uint32_t Start() {
-        uint32_t result = StartupThread(nullptr);
+    WorkerEnd Start() {
+        WorkerEnd result = RunWorker(Worker::Startup, std::move(lease_));
         SampleState();
         return result;
     }
@@ -113,6 +115,7 @@ class StartupTest : public DriverTest {
     std::unique_ptr<ScopedWorkingDir> cwd_;
     EventLog log_;
     std::unique_ptr<sim::Firmware> firmware_;
+    ChannelLease lease_;  // the channel, as the connection claims it for start-up
     std::unique_ptr<SensorWire> wire_;
     std::vector<int32_t> states_;
 };
@@ -142,7 +145,7 @@ TEST_P(StoredRecordStartTest, InstallsTheRecordAndRuns) {
     options.garble = c.garble;
     Connect(CalibratedFlash(), options);
 
-    EXPECT_EQ(Start(), 0u);
+    EXPECT_EQ(Start(), WorkerEnd::Running);
 
     EXPECT_EQ(states_, (std::vector<int32_t>{Connected, TypeChecked, Configured, Running}));
     EXPECT_EQ(Milestones(), c.milestones);
@@ -309,7 +312,7 @@ TEST_F(StartupTest, StandAloneConfigRequestEndsStartUpConfiguredForTheNextReport
     workDir_.Write("config.txt", kConfigAsking);
     Connect(CalibratedFlash());
 
-    EXPECT_EQ(Start(), 0u);
+    EXPECT_EQ(Start(), WorkerEnd::RequestWaiting);
 
     EXPECT_EQ(states_, (std::vector<int32_t>{Connected, TypeChecked, Configured}));
     EXPECT_TRUE(HasDebug("refN=4,3, sideSpace=5, CalibF=1"));
@@ -454,7 +457,7 @@ TEST_P(UnknownTypeTest, EndsTheDriverAtStateTwoWithTheFlush) {
     ShareStore(share().DeviceCode, 0x5A);
     exitPlatform_ = &plat();
     plat().SetExitHandler(ReportTimeOutAndExit);
-    EXPECT_EXIT(StartupThread(nullptr), ::testing::ExitedWithCode(c.code),
+    EXPECT_EXIT(Start(), ::testing::ExitedWithCode(c.code),
                 "reply-time-out=0 LinkState=-1 DeviceCode=0\n.* debug GlidexHID Exit\n.* exit " +
                     std::to_string(c.code) +
                     "\n"

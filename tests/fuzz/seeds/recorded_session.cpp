@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/driver_mode.h"
 #include "calibration/calibration_run.h"
 #include "core/share_block.h"
 #include "device/command_channel.h"
@@ -62,18 +63,19 @@ RecordedSession RecordSession() {
     driver.Connect(options, test::CalibratedFlash());
 
     ShareStore(driver.Block().DriverState, Connected);
-    Require(TryClaimChannel(), "the channel is free before start-up");
+    ChannelLease lease = TryClaimChannel();
+    Require(static_cast<bool>(lease), "the channel is free before start-up");
     {
         InScratchDir inScratch;
-        StartupThread(nullptr);
+        RunWorker(Worker::Startup, std::move(lease));
     }
     size_t running = driver.Plat().Lines().size();
     driver.Plat().Advance(kPenUseMs);
     size_t calibrating = driver.Plat().Lines().size();
 
     ShareStore(driver.Block().CalibF, 1);
-    while (driver.Plat().ThreadsStarted(CalibrationRun) == 0) driver.Plat().Advance(1);
-    CalibrationRun(nullptr);
+    while (driver.Plat().ThreadsStarted(CalibrationWorkerThread) == 0) driver.Plat().Advance(1);
+    CalibrationWorkerThread(nullptr);
 
     const std::vector<std::string> lines = driver.Plat().Lines();
     RecordedSession session;

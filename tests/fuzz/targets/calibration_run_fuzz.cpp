@@ -10,6 +10,7 @@
 // next start will read it.
 #include <cstdint>
 
+#include "app/driver_mode.h"
 #include "calibration/calibration_run.h"
 #include "calibration/tables/cal_record.h"
 #include "core/share_block.h"
@@ -77,17 +78,17 @@ void RunOneInput(FuzzInput& in) {
     driver.Plat().SetTimeBudget(kBudgetMs);
     driver.StartCompanion();
     ShareStore(block.CalibF, 1);
-    for (uint64_t ms = 0; ms < kRequestWaitMs && driver.Plat().ThreadsStarted(CalibrationRun) == 0;
-         ++ms) {
+    for (uint64_t ms = 0;
+         ms < kRequestWaitMs && driver.Plat().ThreadsStarted(CalibrationWorkerThread) == 0; ++ms) {
         driver.Plat().Advance(1);
     }
-    if (driver.Plat().ThreadsStarted(CalibrationRun) == 0) {
+    if (driver.Plat().ThreadsStarted(CalibrationWorkerThread) == 0) {
         Tell("calibration run: the request was not taken");
         return;
     }
     const uint64_t start = driver.Plat().NowMs();
     try {
-        CalibrationRun(nullptr);
+        CalibrationWorkerThread(nullptr);
     } catch (const DriverExit&) {
         // The driver gave up on a silent sensor, as it would end the process.
         Tell("calibration run: the driver ended the process after %llu ms",

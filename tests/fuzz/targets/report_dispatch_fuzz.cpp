@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/driver_mode.h"
 #include "app/padlink_dlg.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
@@ -121,7 +122,7 @@ void DispatchRun::Operate(FuzzInput& in) {
             break;
         }
         default:  // the worker that owned the channel has finished and the driver runs
-            ReleaseChannel();
+            TakeHandOver().Release();
             sys.SystemRunning = 1;
             break;
     }

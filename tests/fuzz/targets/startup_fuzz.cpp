@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/driver_mode.h"
 #include "calibration/calibration_run.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
@@ -84,9 +85,10 @@ void WriteInstallation(const StartSetup& setup) {
 // Start-up as Connect starts it: DriverState 2, the channel reserved for the sequence.
 bool RunStartup(SimDriver& driver) {
     ShareStore(driver.Block().DriverState, Connected);
-    Require(TryClaimChannel(), "the channel is taken before start-up");
+    ChannelLease lease = TryClaimChannel();
+    Require(static_cast<bool>(lease), "the channel is taken before start-up");
     InScratchDir inScratch;
-    StartupThread(nullptr);
+    RunWorker(Worker::Startup, std::move(lease));
     Require(!ChannelClaimed(), "start-up ended without releasing the channel");
     // Running, or ended early for a request that the next report takes.
     return sys.SystemRunning.load() == 1;
@@ -94,14 +96,14 @@ bool RunStartup(SimDriver& driver) {
 
 // The next reports may take a request that is pending now; the run then goes on this thread.
 void RunRequestedCalibration(SimDriver& driver) {
-    for (uint64_t ms = 0; ms < kRequestWaitMs && driver.Plat().ThreadsStarted(CalibrationRun) == 0;
-         ++ms) {
+    for (uint64_t ms = 0;
+         ms < kRequestWaitMs && driver.Plat().ThreadsStarted(CalibrationWorkerThread) == 0; ++ms) {
         driver.Plat().Advance(1);
     }
-    if (driver.Plat().ThreadsStarted(CalibrationRun) == 0) return;
+    if (driver.Plat().ThreadsStarted(CalibrationWorkerThread) == 0) return;
     Tell("start-up: a calibration run follows");
     const sim::Flash before = driver.Sensor().Device().FlashContents();
-    CalibrationRun(nullptr);
+    CalibrationWorkerThread(nullptr);
     Tell("start-up: the calibration run ended");
     RequireRunEnded(driver, before);
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/driver_end.h"
 #include "app/report_dispatch.h"
 #include "app/simulated_sensor_host.h"
 #include "device/command_channel.h"
@@ -187,7 +188,7 @@ TEST_F(TcpTransportTest, RefusedConnectionIsNoSensorThatCannotBeConnected) {
     EXPECT_EQ(OpenSensor(SensorReportSink, &dialog_), 3);
     EXPECT_EQ(plat().Events(), std::vector<std::string>{"debug vendorID=1a2b, productID=3c4d"});
     EXPECT_EQ(plat().LastHidFailure(), HidFailure::CannotConnect);
-    EXPECT_EQ(SayWhyNoSensor(), exit_code::kCannotConnect);
+    EXPECT_EQ(EndExitCode(EndReason::CannotConnect), exit_code::kCannotConnect);
     EXPECT_EQ(plat().Notices(),
               std::vector<std::string>{
                   "error: the sensor at 127.0.0.1:" + std::to_string(sensor_.Port()) +
