@@ -3,11 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
 #include "core/point.h"
 #include "core/share_block.h"
 #include "platform/recording/recording_platform.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
 
 namespace padlink {
 namespace {

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
-#include "calibration/tables/search_distance.h"
 #include "core/share_block.h"
 #include "settings/product_def.h"
+#include "tables/cal_record.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
+#include "tables/search_distance.h"
 
 namespace padlink::literal {
 

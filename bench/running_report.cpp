@@ -12,8 +12,6 @@
 #include <new>
 
 #include "app/padlink_dlg.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
 #include "core/report_count.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
@@ -24,6 +22,8 @@
 #include "process_status.h"
 #include "quiet_platform.h"
 #include "sim/position_frame.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
 
 // Every allocation through operator new in this program is counted. Kept out of line, so that
 // the compiler does not pair an inlined malloc with the library's delete.

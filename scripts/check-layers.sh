@@ -14,7 +14,7 @@ layers=(
     feedback           # tones
     hid                # the sensor's HID link and its reader
     device             # the command channel and the sensor's operations
-    calibration/tables # the active calibration, the reference grid and the mapping tables
+    tables             # the active calibration, the reference grid and the mapping tables
     points             # point decoding
     calibration        # the calibration run and the sensing window upload
     pointer            # pointer output in its three modes

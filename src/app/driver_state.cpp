@@ -3,11 +3,6 @@
 
 #include "app/report_dispatch.h"
 #include "calibration/run_control.h"
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
-#include "calibration/tables/screen_search_tables.h"
-#include "calibration/tables/sense_bounds.h"
 #include "core/report_count.h"
 #include "core/system_state.h"
 #include "device/camera_setup.h"
@@ -18,6 +13,11 @@
 #include "pointer/signk_pointer.h"
 #include "settings/hw_settings.h"
 #include "settings/product_def.h"
+#include "tables/cal_record.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
+#include "tables/screen_search_tables.h"
+#include "tables/sense_bounds.h"
 
 namespace padlink {
 

@@ -9,10 +9,6 @@
 #include "calibration/run_control.h"
 #include "calibration/run_restore.h"
 #include "calibration/sense_window_upload.h"
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
-#include "calibration/tables/sense_bounds.h"
 #include "companion/cal_messages.h"
 #include "core/byte_line.h"
 #include "core/debug_print.h"
@@ -28,6 +24,10 @@
 #include "platform/platform.h"
 #include "points/decode_point.h"
 #include "settings/hw_settings.h"
+#include "tables/cal_record.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
+#include "tables/sense_bounds.h"
 
 namespace padlink {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "calibration/tables/cal_record.h"
+#include "tables/cal_record.h"
 
 namespace padlink {
 

@@ -7,7 +7,6 @@
 
 #include "calibration/calibration_run.h"
 #include "calibration/run_control.h"
-#include "calibration/tables/reference_grid.h"
 #include "companion/cal_messages.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
@@ -18,6 +17,7 @@
 #include "platform/platform.h"
 #include "points/decode_point.h"
 #include "settings/hw_settings.h"
+#include "tables/reference_grid.h"
 
 namespace padlink {
 

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "calibration/tables/mapping_tables.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "platform/platform.h"
+#include "tables/mapping_tables.h"
 
 namespace padlink {
 

@@ -6,8 +6,6 @@
 #include "calibration/run_control.h"
 #include "calibration/sense_window_upload.h"
 #include "calibration/stored_record_install.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/sense_bounds.h"
 #include "companion/cal_messages.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
@@ -15,6 +13,8 @@
 #include "device/device_ops.h"
 #include "device/sensor_running.h"
 #include "platform/platform.h"
+#include "tables/mapping_tables.h"
+#include "tables/sense_bounds.h"
 
 namespace padlink {
 

@@ -1,9 +1,9 @@
 // Going back to the calibration of before when a run is cancelled or gives up.
 #pragma once
 
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/reference_grid.h"
 #include "device/sensor_running.h"
+#include "tables/cal_record.h"
+#include "tables/reference_grid.h"
 
 namespace padlink {
 

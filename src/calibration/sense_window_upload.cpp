@@ -1,13 +1,13 @@
 // The sensing-window upload: the boundary table as a keyed 640-byte block.
 #include "calibration/sense_window_upload.h"
 
-#include "calibration/tables/sense_bounds.h"
 #include "core/debug_print.h"
 #include "core/device_family.h"
 #include "core/firmware_constants.h"
 #include "device/command_channel.h"
 #include "device/device_ops.h"
 #include "platform/platform.h"
+#include "tables/sense_bounds.h"
 
 namespace padlink {
 

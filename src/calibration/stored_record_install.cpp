@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "calibration/sense_window_upload.h"
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
-#include "calibration/tables/sense_bounds.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "device/device_ops.h"
 #include "feedback/tones.h"
 #include "platform/platform.h"
+#include "tables/cal_record.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
+#include "tables/sense_bounds.h"
 
 namespace padlink {
 

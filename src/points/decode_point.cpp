@@ -1,11 +1,11 @@
 // Decoding the position payload and mapping a sensor point to the screen.
 #include "points/decode_point.h"
 
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
 #include "core/debug_print.h"
 #include "core/firmware_constants.h"
 #include "platform/platform.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
 
 namespace padlink {
 

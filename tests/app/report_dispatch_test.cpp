@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "app/driver_mode.h"
-#include "calibration/tables/reference_grid.h"
 #include "core/point.h"
 #include "core/report_count.h"
 #include "core/share_block.h"
@@ -19,6 +18,7 @@
 #include "pointer/pointer_input.h"
 #include "pointer/signk_pointer.h"
 #include "support/driver_fixture.h"
+#include "tables/reference_grid.h"
 
 namespace padlink::test {
 namespace {

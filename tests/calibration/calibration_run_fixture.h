@@ -13,7 +13,6 @@
 
 #include "app/driver_mode.h"
 #include "calibration/calibration_run.h"
-#include "calibration/tables/cal_record.h"
 #include "core/point.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
@@ -23,6 +22,7 @@
 #include "sim/simulated_sensor.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
+#include "tables/cal_record.h"
 
 namespace padlink::test {
 

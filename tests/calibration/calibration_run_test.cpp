@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "calibration/sense_window_upload.h"
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/reference_grid.h"
 #include "calibration_run_fixture.h"
 #include "core/point.h"
 #include "core/share_block.h"
@@ -24,6 +22,8 @@
 #include "sim/simulated_sensor.h"
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
+#include "tables/cal_record.h"
+#include "tables/reference_grid.h"
 
 namespace padlink::test {
 namespace {

@@ -13,9 +13,6 @@
 #include "app/driver_mode.h"
 #include "calibration/calibration_run.h"
 #include "calibration/run_control.h"
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
 #include "calibration_run_fixture.h"
 #include "core/point.h"
 #include "core/share_block.h"
@@ -25,6 +22,9 @@
 #include "startup/startup_thread.h"
 #include "support/stored_calibration.h"
 #include "support/temp_dir.h"
+#include "tables/cal_record.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
 
 namespace padlink::test {
 namespace {

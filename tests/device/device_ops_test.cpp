@@ -11,7 +11,6 @@
 #include <ostream>
 
 #include "calibration/sense_window_upload.h"
-#include "calibration/tables/sense_bounds.h"
 #include "core/share_block.h"
 #include "device/command_channel.h"
 #include "platform/exit_codes.h"
@@ -19,6 +18,7 @@
 #include "support/driver_fixture.h"
 #include "support/sensor_wire.h"
 #include "support/text_in_order.h"
+#include "tables/sense_bounds.h"
 
 namespace padlink::test {
 namespace {

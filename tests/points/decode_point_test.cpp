@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "calibration/tables/mapping_tables.h"
 #include "core/point.h"
 #include "settings/hw_settings.h"
 #include "support/recording_fixture.h"
+#include "tables/mapping_tables.h"
 
 namespace padlink::test {
 namespace {

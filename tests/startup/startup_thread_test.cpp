@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "app/driver_mode.h"
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/reference_grid.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "device/camera_setup.h"
@@ -25,6 +23,8 @@
 #include "support/sensor_wire.h"
 #include "support/stored_calibration.h"
 #include "support/temp_dir.h"
+#include "tables/cal_record.h"
+#include "tables/reference_grid.h"
 
 namespace padlink::test {
 namespace {

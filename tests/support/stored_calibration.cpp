@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "calibration/tables/cal_record.h"
+#include "tables/cal_record.h"
 
 namespace padlink::test {
 

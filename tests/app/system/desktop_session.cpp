@@ -10,11 +10,11 @@
 #include <atomic>
 #include <cstdio>
 
-#include "calibration/tables/cal_record.h"
 #include "core/share_block.h"
 #include "device/device_ops.h"
 #include "sim/camera.h"
 #include "sim/simulated_sensor.h"
+#include "tables/cal_record.h"
 
 namespace padlink::test {
 

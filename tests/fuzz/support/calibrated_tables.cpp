@@ -1,14 +1,14 @@
 // The simulated camera's calibration and its tables, built once per process.
 #include "fuzz/support/calibrated_tables.h"
 
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
 #include "core/share_block.h"
 #include "fuzz/support/require.h"
 #include "fuzz/support/scratch_dir.h"
 #include "settings/product_def.h"
 #include "support/stored_calibration.h"
+#include "tables/cal_record.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
 
 namespace padlink::fuzz {
 

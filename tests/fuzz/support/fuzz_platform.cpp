@@ -1,8 +1,8 @@
 // The fuzz targets' recording backend.
 #include "fuzz/support/fuzz_platform.h"
 
-#include "calibration/tables/cal_record.h"
 #include "fuzz/support/require.h"
+#include "tables/cal_record.h"
 
 namespace padlink::fuzz {
 

@@ -13,8 +13,8 @@
 #include <list>
 #include <vector>
 
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/screen_search.h"
+#include "tables/mapping_tables.h"
+#include "tables/screen_search.h"
 
 namespace padlink::fuzz {
 namespace {

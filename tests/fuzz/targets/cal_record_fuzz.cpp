@@ -10,10 +10,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
-#include "calibration/tables/sense_bounds.h"
 #include "core/share_block.h"
 #include "fuzz/support/driver_reset.h"
 #include "fuzz/support/fuzz_input.h"
@@ -21,6 +17,10 @@
 #include "fuzz/support/require.h"
 #include "settings/hw_settings.h"
 #include "settings/product_def.h"
+#include "tables/cal_record.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
+#include "tables/sense_bounds.h"
 
 namespace padlink::fuzz {
 namespace {

@@ -12,7 +12,6 @@
 
 #include "app/driver_mode.h"
 #include "calibration/calibration_run.h"
-#include "calibration/tables/cal_record.h"
 #include "core/share_block.h"
 #include "core/system_state.h"
 #include "fuzz/support/fuzz_input.h"
@@ -21,6 +20,7 @@
 #include "fuzz/support/verbose.h"
 #include "settings/hw_settings.h"
 #include "sim/sensor_blocks.h"
+#include "tables/cal_record.h"
 
 namespace padlink::fuzz {
 namespace {

@@ -1,5 +1,5 @@
 // Building the mapping tables and searching the forward model.
-#include "calibration/tables/mapping_tables.h"
+#include "tables/mapping_tables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <limits>
 
-#include "../../../bench/literal_build.h"
-#include "calibration/tables/screen_search.h"
-#include "calibration/tables/screen_search_tables.h"
+#include "../../bench/literal_build.h"
 #include "support/recording_fixture.h"
+#include "tables/screen_search.h"
+#include "tables/screen_search_tables.h"
 
 namespace padlink::test {
 namespace {

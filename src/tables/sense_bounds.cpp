@@ -1,10 +1,10 @@
 // Filling the sensing boundary table from the forward model.
-#include "calibration/tables/sense_bounds.h"
+#include "tables/sense_bounds.h"
 
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/reference_grid.h"
 #include "core/device_family.h"
 #include "core/firmware_constants.h"
+#include "tables/mapping_tables.h"
+#include "tables/reference_grid.h"
 
 namespace padlink {
 

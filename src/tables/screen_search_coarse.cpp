@@ -7,7 +7,7 @@
 // terms is never below either, so nothing from there on can beat the best or tie with it.
 #include <cmath>
 
-#include "calibration/tables/screen_search_passes.h"
+#include "tables/screen_search_passes.h"
 
 namespace padlink {
 

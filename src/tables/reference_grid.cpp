@@ -1,14 +1,14 @@
 // Laying out the reference grid over the screen, with the screen scales and limits.
-#include "calibration/tables/reference_grid.h"
+#include "tables/reference_grid.h"
 
 #include <string>
 
-#include "calibration/tables/cal_record.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "platform/platform.h"
 #include "settings/hw_settings.h"
 #include "settings/settings_file.h"
+#include "tables/cal_record.h"
 
 namespace padlink {
 

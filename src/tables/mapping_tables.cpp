@@ -1,12 +1,12 @@
 // The mapping tables: storage, the working set, the profiles, the forward model and the build.
-#include "calibration/tables/mapping_tables.h"
+#include "tables/mapping_tables.h"
 
 #include <cmath>
 #include <cstring>
 #include <type_traits>
 
-#include "calibration/tables/interpolation.h"
 #include "platform/platform.h"
+#include "tables/interpolation.h"
 
 namespace padlink {
 

@@ -5,11 +5,11 @@
 // b only and whose values (RowU, RowV at a) on a only. So each interpolation runs over many value
 // sets with one plan: the one across along b, the one down along a, a block of positions at a
 // time. The arithmetic per position is exactly ForwardU's and ForwardV's.
-#include "calibration/tables/interpolation.h"
-#include "calibration/tables/interpolation_run.h"
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/screen_search.h"
-#include "calibration/tables/two_workers.h"
+#include "tables/interpolation.h"
+#include "tables/interpolation_run.h"
+#include "tables/mapping_tables.h"
+#include "tables/screen_search.h"
+#include "tables/two_workers.h"
 
 namespace padlink {
 

@@ -1,11 +1,11 @@
 // The inverse search's own tables: built from the forward tables, on both cores.
-#include "calibration/tables/screen_search_tables.h"
+#include "tables/screen_search_tables.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "calibration/tables/screen_search.h"
-#include "calibration/tables/two_workers.h"
+#include "tables/screen_search.h"
+#include "tables/two_workers.h"
 
 namespace padlink {
 

@@ -2,11 +2,11 @@
 //
 // The sensor nodes are independent of each other; the columns of nodes are shared between the
 // two cores, and each column orders the coarse positions once for all its nodes.
-#include "calibration/tables/screen_search.h"
+#include "tables/screen_search.h"
 
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/screen_search_passes.h"
-#include "calibration/tables/two_workers.h"
+#include "tables/mapping_tables.h"
+#include "tables/screen_search_passes.h"
+#include "tables/two_workers.h"
 
 namespace padlink {
 

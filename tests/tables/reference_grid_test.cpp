@@ -1,5 +1,5 @@
 // Laying out the reference grid over the screen.
-#include "calibration/tables/reference_grid.h"
+#include "tables/reference_grid.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

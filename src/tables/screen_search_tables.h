@@ -2,9 +2,9 @@
 // and the middle pass can visit, laid out along their rows, and proven bounds over parts of them.
 #pragma once
 
-#include "calibration/tables/mapping_tables.h"
-#include "calibration/tables/screen_search_bounds.h"
-#include "calibration/tables/search_distance.h"
+#include "tables/mapping_tables.h"
+#include "tables/screen_search_bounds.h"
+#include "tables/search_distance.h"
 
 namespace padlink {
 

@@ -11,7 +11,7 @@
 // and ends where every u from there on lies too far above it.
 #include <algorithm>
 
-#include "calibration/tables/screen_search_passes.h"
+#include "tables/screen_search_passes.h"
 
 namespace padlink {
 

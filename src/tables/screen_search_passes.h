@@ -7,8 +7,8 @@
 // that provably cannot replace the best (see screen_search_bounds.h).
 #pragma once
 
-#include "calibration/tables/screen_search_tables.h"
-#include "calibration/tables/search_distance.h"
+#include "tables/screen_search_tables.h"
+#include "tables/search_distance.h"
 
 namespace padlink {
 

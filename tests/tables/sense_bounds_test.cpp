@@ -1,10 +1,10 @@
 // The sensing boundary table from the outline of the screen.
-#include "calibration/tables/sense_bounds.h"
+#include "tables/sense_bounds.h"
 
 #include <gtest/gtest.h>
 
-#include "calibration/tables/mapping_tables.h"
 #include "support/recording_fixture.h"
+#include "tables/mapping_tables.h"
 
 namespace padlink::test {
 namespace {

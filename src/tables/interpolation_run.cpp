@@ -4,11 +4,11 @@
 // processor divides two doubles in one instruction as fast as one. Each lane does exactly the
 // operations of EvalBlendPlan, in the same order and with no contraction, so the results are the
 // same bits.
-#include "calibration/tables/interpolation_run.h"
+#include "tables/interpolation_run.h"
 
 #include <cstring>
 
-#include "calibration/tables/reference_grid.h"
+#include "tables/reference_grid.h"
 
 namespace padlink {
 

@@ -1,9 +1,9 @@
 // The mapping tables: the forward model from screen to sensor and its inversion into MapX, MapY.
 #pragma once
 
-#include "calibration/tables/cal_record.h"
-#include "calibration/tables/reference_grid.h"
 #include "settings/product_def.h"
+#include "tables/cal_record.h"
+#include "tables/reference_grid.h"
 
 namespace padlink {
 

@@ -1,5 +1,5 @@
 // Single and blended parabolas through calibration points.
-#include "calibration/tables/interpolation.h"
+#include "tables/interpolation.h"
 
 namespace padlink {
 

@@ -1,7 +1,7 @@
 // One interpolation plan evaluated over a run of value sets, two at a time.
 #pragma once
 
-#include "calibration/tables/interpolation.h"
+#include "tables/interpolation.h"
 
 namespace padlink {
 

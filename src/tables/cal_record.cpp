@@ -1,14 +1,14 @@
 // Packing and unpacking of the calibration record.
-#include "calibration/tables/cal_record.h"
+#include "tables/cal_record.h"
 
 #include <cstring>
 
-#include "calibration/tables/reference_grid.h"
 #include "core/byte_line.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
 #include "device/device_ops.h"
 #include "platform/platform.h"
+#include "tables/reference_grid.h"
 
 namespace padlink {
 

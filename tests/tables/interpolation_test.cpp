@@ -1,5 +1,5 @@
 // Single and blended parabolas.
-#include "calibration/tables/interpolation.h"
+#include "tables/interpolation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Packing and unpacking the calibration record.
-#include "calibration/tables/cal_record.h"
+#include "tables/cal_record.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "calibration/tables/reference_grid.h"
 #include "device/device_ops.h"
 #include "support/recording_fixture.h"
+#include "tables/reference_grid.h"
 
 namespace padlink::test {
 namespace {
