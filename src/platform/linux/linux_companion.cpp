@@ -3,33 +3,42 @@
 // A window that stops answering, or goes away, is dropped for the rest of the run with one
 // debug line, so that a hung companion never holds up a calibration; the next run looks for it
 // again.
-#include <mutex>
-
-#include "companion/companion_socket.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/linux_services.h"
 
 namespace padlink {
 
-namespace {
-std::mutex gWindowMutex;
-int gWindowFd = -1;
-}  // namespace
+CalWindowConnection::~CalWindowConnection() {
+    CloseCalSocket(fd_);
+}
+
+bool CalWindowConnection::Connect() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    CloseCalSocket(fd_);
+    fd_ = ConnectCalWindow(CalWindowPath());
+    return fd_ >= 0;
+}
+
+std::optional<CalSendResult> CalWindowConnection::Send(const CalWireMessage& message,
+                                                       int timeoutMs) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ < 0) return std::nullopt;
+    CalSendResult result = SendCalWire(fd_, message, timeoutMs);
+    if (result == CalSendResult::Answered) return result;
+    CloseCalSocket(fd_);
+    fd_ = -1;
+    return result;
+}
 
 bool LinuxPlatform::FindCalWindow() {
-    std::lock_guard<std::mutex> lock(gWindowMutex);
-    CloseCalSocket(gWindowFd);
-    gWindowFd = ConnectCalWindow(CalWindowPath());
-    return gWindowFd >= 0;
+    return calWindow_.Connect();
 }
 
 void LinuxPlatform::SendCalMessage(int message, int wParam, int lParam) {
-    std::lock_guard<std::mutex> lock(gWindowMutex);
-    if (gWindowFd < 0) return;
-    CalSendResult result = SendCalWire(gWindowFd, {message, wParam, lParam}, options_.calWindowMs);
-    if (result == CalSendResult::Answered) return;
-    CloseCalSocket(gWindowFd);
-    gWindowFd = -1;
-    DebugOut(result == CalSendResult::TimedOut
+    std::optional<CalSendResult> result =
+        calWindow_.Send({message, wParam, lParam}, options_.calWindowMs);
+    if (!result || *result == CalSendResult::Answered) return;
+    DebugOut(*result == CalSendResult::TimedOut
                  ? "SCWCAL_WINDOW does not answer, calibration goes on without it"
                  : "SCWCAL_WINDOW has closed, calibration goes on without it");
 }

@@ -12,10 +12,6 @@ namespace {
 using linuxhid::HidLink;
 using linuxhid::HidTransport;
 
-std::mutex gTransportMutex;
-std::unique_ptr<HidTransport> gTransport;
-std::string gTransportFor;
-
 std::unique_ptr<HidTransport> MakeTransport(LinuxPlatform& platform) {
     const LinuxOptions& options = platform.Options();
     const std::string& sensor = options.sensor;
@@ -29,31 +25,40 @@ std::unique_ptr<HidTransport> MakeTransport(LinuxPlatform& platform) {
     return linuxhid::MakeHidapiTransport();
 }
 
-// The transport for this sensor option, made on first use and kept for the process.
-HidTransport& Transport(LinuxPlatform& platform) {
-    const LinuxOptions& options = platform.Options();
-    std::lock_guard<std::mutex> lock(gTransportMutex);
-    std::string key = options.sensor + '\n' + options.simulateScript;
-    if (gTransport == nullptr || gTransportFor != key) {
-        gTransport = MakeTransport(platform);
-        gTransportFor = key;
-    }
-    return *gTransport;
-}
-
 HidLink* Link(HidHandle* handle) {
     return reinterpret_cast<HidLink*>(handle);
 }
 
 }  // namespace
 
+namespace linuxhid {
+
+HidTransport& HidService::Transport(LinuxPlatform& platform) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (transport_ == nullptr) transport_ = MakeTransport(platform);
+    return *transport_;
+}
+
+// The transport, once made, stays until the platform goes; the target is passed on outside the
+// lock, so that a transport being made is never waited for.
+void HidService::TargetShown(int x, int y) {
+    HidTransport* transport = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        transport = transport_.get();
+    }
+    if (transport != nullptr) transport->TargetShown(x, y);
+}
+
+}  // namespace linuxhid
+
 std::vector<HidDeviceInfo> LinuxPlatform::HidEnumerate(uint16_t vendorId, uint16_t productId) {
-    return Transport(*this).Enumerate(vendorId, productId);
+    return hid_.Transport(*this).Enumerate(vendorId, productId);
 }
 
 // The sensor's place (its device node, its address) is published once it is opened.
 HidHandle* LinuxPlatform::HidOpen(const std::string& path, HidAccess access) {
-    HidLink* opened = Transport(*this).Open(path, access).release();
+    HidLink* opened = hid_.Transport(*this).Open(path, access).release();
     if (opened != nullptr) PublishFact("sensor-path", path);
     return reinterpret_cast<HidHandle*>(opened);
 }
@@ -71,7 +76,7 @@ void LinuxPlatform::HidClose(HidHandle* handle) {
 }
 
 HidFailure LinuxPlatform::LastHidFailure() {
-    return Transport(*this).LastFailure();
+    return hid_.Transport(*this).LastFailure();
 }
 
 }  // namespace padlink

@@ -4,11 +4,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/native_platform.h"
 #include "platform/platform.h"
+
+namespace padlink {
+class LinuxPlatform;
+}
 
 namespace padlink::linuxhid {
 
@@ -31,6 +36,21 @@ class HidTransport {
     // Why the last Enumerate listed nothing or the last Open failed. A transport that knows
     // what the person can do about it (the device node, the address) tells them itself.
     virtual HidFailure LastFailure() { return HidFailure::NoDevice; }
+    // A calibration target was drawn at screen pixel (x, y): a simulated sensor's pen answers it.
+    virtual void TargetShown(int /*x*/, int /*y*/) {}
+};
+
+// The platform's transport, the one its --sensor option names, made on first use and kept as
+// long as the platform.
+class HidService {
+  public:
+    HidTransport& Transport(LinuxPlatform& platform);
+    // Passes a drawn target on to the transport, when there is one yet.
+    void TargetShown(int x, int y);
+
+  private:
+    std::mutex mutex_;
+    std::unique_ptr<HidTransport> transport_;
 };
 
 std::unique_ptr<HidTransport> MakeHidapiTransport();
@@ -39,7 +59,5 @@ std::unique_ptr<HidTransport> MakeTcpTransport(const std::string& address);
 // The sensor simulated in this process, made by `make` for a screen of `screenW` x `screenH`.
 std::unique_ptr<HidTransport> MakeInProcessTransport(const InProcessSensorFactory& make,
                                                      int screenW, int screenH);
-// A calibration target was drawn at screen pixel (x, y): the in-process sensor's pen answers it.
-void InProcessTargetShown(int x, int y);
 
 }  // namespace padlink::linuxhid

@@ -2,7 +2,6 @@
 // writes go straight to it, and a sensor whose cable the pen script pulled fails as a pulled
 // cable does.
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "platform/linux/linux_hid.h"
@@ -12,10 +11,6 @@ namespace padlink::linuxhid {
 namespace {
 
 constexpr const char* kSimPath = "sim:sensor";
-
-// The in-process sensor made last: the one whose person looks at the screen.
-std::mutex gLiveMutex;
-std::weak_ptr<InProcessSensor> gLive;
 
 class SimLink : public HidLink {
   public:
@@ -57,6 +52,11 @@ class SimTransport : public HidTransport {
         return std::make_unique<SimLink>(device_);
     }
 
+    // The sensor's person looks at the screen too.
+    void TargetShown(int x, int y) override {
+        if (device_ != nullptr) device_->ShowTarget(x, y);
+    }
+
   private:
     std::shared_ptr<InProcessSensor> device_;
 };
@@ -66,20 +66,7 @@ class SimTransport : public HidTransport {
 std::unique_ptr<HidTransport> MakeInProcessTransport(const InProcessSensorFactory& make,
                                                      int screenW, int screenH) {
     std::shared_ptr<InProcessSensor> device = make ? make(screenW, screenH) : nullptr;
-    {
-        std::lock_guard<std::mutex> lock(gLiveMutex);
-        gLive = device;
-    }
     return std::make_unique<SimTransport>(device);
-}
-
-void InProcessTargetShown(int x, int y) {
-    std::shared_ptr<InProcessSensor> device;
-    {
-        std::lock_guard<std::mutex> lock(gLiveMutex);
-        device = gLive.lock();
-    }
-    if (device != nullptr) device->ShowTarget(x, y);
 }
 
 }  // namespace padlink::linuxhid

@@ -5,12 +5,6 @@
 
 namespace padlink {
 
-namespace {
-
-MonitorTracker gMonitors;
-
-}  // namespace
-
 void LinuxPlatform::SayMonitorNotes(const std::vector<MonitorNote>& notes) {
     for (const MonitorNote& note : notes) {
         DebugOut(note.text.rfind("Monitor: ", 0) == 0 ? note.text.c_str()
@@ -21,34 +15,34 @@ void LinuxPlatform::SayMonitorNotes(const std::vector<MonitorNote>& notes) {
 
 bool LinuxPlatform::OpenMonitors() {
     std::vector<MonitorNote> notes;
-    gMonitors.SetWanted(options_.output);
-    bool open = gMonitors.Open(&notes);
+    monitors_.SetWanted(options_.output);
+    bool open = monitors_.Open(&notes);
     SayMonitorNotes(notes);
     return open;
 }
 
 void LinuxPlatform::CloseMonitors() {
-    gMonitors.Close();
+    monitors_.Close();
 }
 
 MonitorPlacement LinuxPlatform::MonitorNow() {
-    return gMonitors.Placement();
+    return monitors_.Placement();
 }
 
 int LinuxPlatform::MonitorEventFd() {
-    return OpenMonitors() ? gMonitors.EventFd() : -1;
+    return OpenMonitors() ? monitors_.EventFd() : -1;
 }
 
 void LinuxPlatform::OnMonitorEvents() {
     std::vector<MonitorNote> notes;
-    gMonitors.Refresh(false, false, &notes);
+    monitors_.Refresh(false, false, &notes);
     SayMonitorNotes(notes);
 }
 
 bool LinuxPlatform::MonitorForMaths(int* width, int* height, std::string* name) {
     if (!OpenMonitors()) return false;
     std::vector<MonitorNote> notes;
-    MonitorLayout layout = gMonitors.Refresh(true, true, &notes);
+    MonitorLayout layout = monitors_.Refresh(true, true, &notes);
     SayMonitorNotes(notes);
     if (!layout.placement.known) return false;
     *width = layout.placement.monitor.width;

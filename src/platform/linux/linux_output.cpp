@@ -13,6 +13,8 @@
 namespace padlink {
 
 namespace {
+// Standard error is one stream for the whole process, whichever platform writes to it: one lock
+// keeps the lines of all of them whole.
 std::mutex gStderrMutex;
 
 void WriteStderrLine(const std::string& line) {

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <map>
 #include <mutex>
 
 #include "platform/linux/linux_platform.h"
@@ -23,20 +22,6 @@
 namespace padlink {
 
 namespace {
-
-// The line each settings file was last told with: the lines come once per file, and again only
-// when they change, when the file moves or comes or goes (the settings are read at every
-// connection).
-std::mutex gSaidMutex;
-std::map<std::string, std::string> gSaid;
-
-bool FirstTimeSaid(const char* fileName, const std::string& line) {
-    std::lock_guard<std::mutex> lock(gSaidMutex);
-    std::string& said = gSaid[fileName];
-    if (said == line) return false;
-    said = line;
-    return true;
-}
 
 // "a", "a or b", "a, b or c".
 std::string FolderList(const std::vector<std::string>& folders) {
@@ -87,6 +72,16 @@ std::string ProgramDir() {
 }
 
 }  // namespace
+
+// The lines come once per file, and again only when they change, when the file moves or comes or
+// goes (the settings are read at every connection).
+bool LinuxPlatform::FirstTimeSaid(const char* fileName, const std::string& line) {
+    std::lock_guard<std::mutex> lock(settingsSaidMutex_);
+    std::string& said = settingsSaid_[fileName];
+    if (said == line) return false;
+    said = line;
+    return true;
+}
 
 std::string LinuxPlatform::ExecutableDir() {
     if (!options_.configDir.empty()) return options_.configDir;

@@ -1,12 +1,22 @@
-// The Linux backend of the seam. Each service lives in its own linux_*.cpp file, with whatever
-// state it needs kept inside that file.
+// The Linux backend of the seam. Each service lives in its own linux_*.cpp file; its state is
+// held by the platform object, in members or in the service objects it owns (the sensor's
+// transport, the pointer devices, the screen's connection and targets, the monitors, the
+// companion's connection, the send timer), so that two platforms in one process share nothing.
 #pragma once
 
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/linux/linux_hid.h"
+#include "platform/linux/linux_services.h"
 #include "platform/linux/monitor_tracker.h"
+#include "platform/linux/uinput_pointer.h"
+#include "platform/linux/x11_display.h"
+#include "platform/linux/x11_targets.h"
+#include "platform/linux/xtest_pointer.h"
 #include "platform/native_platform.h"
 #include "platform/platform.h"
 
@@ -108,11 +118,38 @@ class LinuxPlatform : public Platform {
     // The screen used, said to the person and published whenever it is not the one said last.
     void SayScreen(int width, int height, bool guessed, const std::string& monitor);
     void SayMonitorNotes(const std::vector<MonitorNote>& notes);
+    // True when `line` is not what was last told for the settings file `fileName`.
+    bool FirstTimeSaid(const char* fileName, const std::string& line);
 
     LinuxOptions options_;
     // The screen size last handed to the driver: what a move spans when no desktop is known.
     std::atomic<int> screenWidth_{0};
     std::atomic<int> screenHeight_{0};
+
+    // The sensor's link (linux_hid.cpp).
+    linuxhid::HidService hid_;
+    // Pointer input (linux_pointer.cpp): the kind chosen at start and its device, and
+    // keep-awake's own connection when the pointer does not hold one (uinput).
+    std::atomic<PointerKind> pointerKind_{PointerKind::None};
+    UinputPointer uinput_;
+    XtestPointer xtest_;
+    X11Display awakeDisplay_;
+    // The sensor's monitor (linux_monitor.cpp).
+    MonitorTracker monitors_;
+    // The screen's own connection (linux_screen.cpp): the target windows live as long as it
+    // does. It is opened at first use, and again later when the display was not there yet.
+    X11Display screenDisplay_;
+    X11Targets targets_;
+    // What SayScreen said last.
+    std::mutex screenSaidMutex_;
+    std::string screenSaid_;
+    // The line each settings file was last told with (linux_paths.cpp).
+    std::mutex settingsSaidMutex_;
+    std::map<std::string, std::string> settingsSaid_;
+    // The companion's calibration window (linux_companion.cpp).
+    CalWindowConnection calWindow_;
+    // The send timer the event loop watches (linux_ui_loop.cpp).
+    SendTimer sendTimer_;
 };
 
 // True when standard error is the journal's stream (JOURNAL_STREAM names its device and inode).

@@ -6,9 +6,7 @@
 #include "platform/exit_codes.h"
 #include "platform/linux/desktop_mapping.h"
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/uinput_pointer.h"
 #include "platform/linux/x11_display.h"
-#include "platform/linux/xtest_pointer.h"
 
 namespace padlink {
 
@@ -16,17 +14,11 @@ namespace {
 
 using PointerKind = LinuxPlatform::PointerKind;
 
-std::atomic<PointerKind> gKind{PointerKind::None};
-UinputPointer gUinput;
-XtestPointer gXtest;
-// Keep-awake's own connection when the pointer does not hold one (uinput).
-X11Display gAwakeDisplay;
-
-PointerKind TryUinput() {
-    return gUinput.Open() ? PointerKind::Uinput : PointerKind::None;
+PointerKind TryUinput(UinputPointer& uinput) {
+    return uinput.Open() ? PointerKind::Uinput : PointerKind::None;
 }
-PointerKind TryXtest() {
-    return gXtest.Open() ? PointerKind::Xtest : PointerKind::None;
+PointerKind TryXtest(XtestPointer& xtest) {
+    return xtest.Open() ? PointerKind::Xtest : PointerKind::None;
 }
 
 const char* KindName(PointerKind kind) {
@@ -77,18 +69,18 @@ void LinuxPlatform::OpenPointer() {
     const std::string& choice = options_.pointer;
     PointerKind kind = PointerKind::None;
     if (choice == "auto") {
-        kind = TryUinput();
-        if (kind == PointerKind::None) kind = TryXtest();
+        kind = TryUinput(uinput_);
+        if (kind == PointerKind::None) kind = TryXtest(xtest_);
         if (kind == PointerKind::None)
             DebugOut(
                 "Pointer: /dev/uinput cannot be opened and no X display with XTest is "
                 "reachable; pointer input is off");
     } else if (choice == "uinput") {
-        kind = TryUinput();
+        kind = TryUinput(uinput_);
         if (kind == PointerKind::None)
             DebugOut("Pointer: /dev/uinput cannot be opened; pointer input is off");
     } else if (choice == "xtest") {
-        kind = TryXtest();
+        kind = TryXtest(xtest_);
         if (kind == PointerKind::None)
             DebugOut("Pointer: no X display with XTest is reachable; pointer input is off");
     } else if (choice != "none") {
@@ -112,22 +104,22 @@ void LinuxPlatform::OpenPointer() {
     // Where the sensor's monitor lies on the desktop, before the first move needs it.
     if (kind != PointerKind::None) OpenMonitors();
     if (kind != PointerKind::Xtest) {
-        std::lock_guard<std::mutex> lock(gAwakeDisplay.Mutex());
-        gAwakeDisplay.Open();
+        std::lock_guard<std::mutex> lock(awakeDisplay_.Mutex());
+        awakeDisplay_.Open();
     }
-    gKind = kind;
+    pointerKind_ = kind;
 }
 
 void LinuxPlatform::ClosePointer() {
-    gKind = PointerKind::None;
-    gUinput.Close();
-    gXtest.Close();
-    std::lock_guard<std::mutex> lock(gAwakeDisplay.Mutex());
-    gAwakeDisplay.Close();
+    pointerKind_ = PointerKind::None;
+    uinput_.Close();
+    xtest_.Close();
+    std::lock_guard<std::mutex> lock(awakeDisplay_.Mutex());
+    awakeDisplay_.Close();
 }
 
 void LinuxPlatform::PointerMove(double x, double y) {
-    switch (gKind.load()) {
+    switch (pointerKind_.load()) {
         case PointerKind::Uinput: {
             // The compositor spreads the virtual pointer's axes over the whole desktop; without
             // a desktop known, the screen the driver was given is taken for it.
@@ -137,14 +129,14 @@ void LinuxPlatform::PointerMove(double x, double y) {
                 at.monitor = screen;
                 at.desktop = screen;
             }
-            gUinput.Send(
+            uinput_.Send(
                 kMouseMove | kMouseAbsolute,
                 MonitorToDesktopAxis(x, at.monitor.x, at.monitor.width, at.desktop.width),
                 MonitorToDesktopAxis(y, at.monitor.y, at.monitor.height, at.desktop.height));
             break;
         }
         case PointerKind::Xtest:
-            gXtest.Move(x, y, MonitorNow());
+            xtest_.Move(x, y, MonitorNow());
             break;
         case PointerKind::None:
             break;
@@ -152,12 +144,12 @@ void LinuxPlatform::PointerMove(double x, double y) {
 }
 
 void LinuxPlatform::PointerButton(uint32_t button) {
-    switch (gKind.load()) {
+    switch (pointerKind_.load()) {
         case PointerKind::Uinput:
-            gUinput.Send(button, 0, 0);
+            uinput_.Send(button, 0, 0);
             break;
         case PointerKind::Xtest:
-            gXtest.Button(button);
+            xtest_.Button(button);
             break;
         case PointerKind::None:
             break;
@@ -167,12 +159,12 @@ void LinuxPlatform::PointerButton(uint32_t button) {
 // Without an X display there is nothing to keep awake from here: on other desktops the
 // pointer's own input keeps the session awake.
 void LinuxPlatform::KeepAwake() {
-    if (gKind.load() == PointerKind::Xtest) {
-        gXtest.ResetScreenSaver();
+    if (pointerKind_.load() == PointerKind::Xtest) {
+        xtest_.ResetScreenSaver();
         return;
     }
-    std::lock_guard<std::mutex> lock(gAwakeDisplay.Mutex());
-    if (gAwakeDisplay.Get() != nullptr) ResetScreenSaver(gAwakeDisplay.Get());
+    std::lock_guard<std::mutex> lock(awakeDisplay_.Mutex());
+    if (awakeDisplay_.Get() != nullptr) ResetScreenSaver(awakeDisplay_.Get());
 }
 
 }  // namespace padlink

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/linux/drm_screen.h"
-#include "platform/linux/linux_hid.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_targets.h"
@@ -15,14 +14,6 @@ namespace {
 
 constexpr int kFallbackWidth = 1920;
 constexpr int kFallbackHeight = 1080;
-
-// The screen's own connection: the target windows live as long as it does. It is opened at
-// first use, and again later when the display was not there yet.
-X11Display gScreenDisplay;
-X11Targets gTargets;
-// What SayScreen said last.
-std::mutex gSaidMutex;
-std::string gScreenSaid;
 
 }  // namespace
 
@@ -47,10 +38,10 @@ void LinuxPlatform::ScreenSize(int* width, int* height) {
 void LinuxPlatform::SayScreen(int width, int height, bool guessed, const std::string& monitor) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     {
-        std::lock_guard<std::mutex> lock(gSaidMutex);
+        std::lock_guard<std::mutex> lock(screenSaidMutex_);
         const std::string said = size + (guessed ? " guessed " : " ") + monitor;
-        if (said == gScreenSaid) return;
-        gScreenSaid = said;
+        if (said == screenSaid_) return;
+        screenSaid_ = said;
     }
     PublishFact("screen", size);
     PublishFact("screen-guessed", guessed ? "yes" : "");
@@ -70,25 +61,24 @@ void LinuxPlatform::SayScreen(int width, int height, bool guessed, const std::st
 
 void LinuxPlatform::DrawCircle(int x, int y, TargetColour colour) {
     // The simulated sensor's person looks at the screen too.
-    if (options_.sensor == "sim" && colour == TargetColour::Green)
-        linuxhid::InProcessTargetShown(x, y);
+    if (options_.sensor == "sim" && colour == TargetColour::Green) hid_.TargetShown(x, y);
     // The grid's pixels are the monitor's; the target windows live in root-window pixels.
     MonitorPlacement at = MonitorNow();
     if (!at.known && OpenMonitors()) at = MonitorNow();
-    std::lock_guard<std::mutex> lock(gScreenDisplay.Mutex());
-    if (gScreenDisplay.Open())
-        gTargets.Draw(gScreenDisplay.Get(), at.monitor.x + x, at.monitor.y + y, colour);
+    std::lock_guard<std::mutex> lock(screenDisplay_.Mutex());
+    if (screenDisplay_.Open())
+        targets_.Draw(screenDisplay_.Get(), at.monitor.x + x, at.monitor.y + y, colour);
 }
 
 void LinuxPlatform::Repaint() {
-    std::lock_guard<std::mutex> lock(gScreenDisplay.Mutex());
-    if (gScreenDisplay.Get() != nullptr) gTargets.RemoveAll(gScreenDisplay.Get());
+    std::lock_guard<std::mutex> lock(screenDisplay_.Mutex());
+    if (screenDisplay_.Get() != nullptr) targets_.RemoveAll(screenDisplay_.Get());
 }
 
 void LinuxPlatform::CloseScreen() {
-    std::lock_guard<std::mutex> lock(gScreenDisplay.Mutex());
-    if (gScreenDisplay.Get() != nullptr) gTargets.RemoveAll(gScreenDisplay.Get());
-    gScreenDisplay.Close();
+    std::lock_guard<std::mutex> lock(screenDisplay_.Mutex());
+    if (screenDisplay_.Get() != nullptr) targets_.RemoveAll(screenDisplay_.Get());
+    screenDisplay_.Close();
 }
 
 }  // namespace padlink

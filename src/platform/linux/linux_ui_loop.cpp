@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/linux_services.h"
 
 namespace padlink {
 
@@ -21,21 +22,6 @@ namespace {
 
 constexpr uint32_t kDeviceRemoveComplete = 0x8004;
 constexpr uint32_t kDeviceArrival = 0x8000;
-
-int gTimerFd = -1;
-
-int TimerFd() {
-    if (gTimerFd < 0) gTimerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-    return gTimerFd;
-}
-
-void ArmTimer(uint32_t periodMs) {
-    itimerspec spec{};
-    spec.it_interval.tv_sec = periodMs / 1000;
-    spec.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
-    spec.it_value = spec.it_interval;
-    timerfd_settime(TimerFd(), 0, &spec, nullptr);
-}
 
 // Watches the hidraw subsystem; null when udev is not available (then no removal events).
 udev_monitor* OpenHidrawMonitor() {
@@ -83,11 +69,28 @@ void TakeSignal(const signalfd_siginfo& info, const UiHandlers& handlers) {
 
 }  // namespace
 
+SendTimer::~SendTimer() {
+    if (fd_ >= 0) close(fd_);
+}
+
+int SendTimer::Fd() {
+    if (fd_ < 0) fd_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    return fd_;
+}
+
+void SendTimer::Arm(uint32_t periodMs) {
+    itimerspec spec{};
+    spec.it_interval.tv_sec = periodMs / 1000;
+    spec.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
+    spec.it_value = spec.it_interval;
+    timerfd_settime(Fd(), 0, &spec, nullptr);
+}
+
 void LinuxPlatform::StartSendTimer(uint32_t periodMs) {
-    ArmTimer(periodMs);
+    sendTimer_.Arm(periodMs);
 }
 void LinuxPlatform::StopSendTimer() {
-    ArmTimer(0);
+    sendTimer_.Arm(0);
 }
 
 void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
@@ -108,14 +111,14 @@ void LinuxPlatform::RunUiLoop(const UiHandlers& handlers) {
     if (handlers.onInit != nullptr) handlers.onInit(handlers.context);
 
     for (;;) {
-        pollfd fds[4] = {{TimerFd(), POLLIN, 0},
+        pollfd fds[4] = {{sendTimer_.Fd(), POLLIN, 0},
                          {signalFd, POLLIN, 0},
                          {udevFd, POLLIN, 0},
                          {screenFd, POLLIN, 0}};
         if (poll(fds, 4, -1) < 0) continue;
         if (fds[0].revents & POLLIN) {
             uint64_t expirations = 0;
-            if (read(TimerFd(), &expirations, sizeof expirations) > 0 && handlers.onTimer)
+            if (read(sendTimer_.Fd(), &expirations, sizeof expirations) > 0 && handlers.onTimer)
                 handlers.onTimer(handlers.context);
         }
         if (fds[2].revents & POLLIN) HandleUdevEvent(monitor, handlers);

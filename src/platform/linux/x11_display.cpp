@@ -29,6 +29,8 @@ int EndOnLostDisplay(Display*) {
     return 0;  // not reached: the process has ended
 }
 
+// Xlib's error handlers and its thread support belong to the process, not to one connection:
+// they are set once, by the first connection of any platform.
 std::once_flag gErrorHandlerOnce;
 
 bool OutputRect(Display* display, XRRScreenResources* resources, RROutput output,

@@ -22,28 +22,12 @@ constexpr UINT kMsgEndRun = WM_APP + 2;
 // Where the window goes at start: off the screen, with no size.
 constexpr int kHiddenPos = -100;
 
-std::atomic<HWND> gDialog{nullptr};
-std::atomic<uint32_t> gTimerPeriod{0};  // the send timer's period, 0 while stopped
-UiHandlers gHandlers;
-HICON gIcon = nullptr;
-HDEVNOTIFY gNotification = nullptr;
-
 HINSTANCE Module() {
     return GetModuleHandleA(nullptr);
 }
 
 bool OnWindowThread(HWND window) {
     return GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
-}
-
-// SetTimer and KillTimer act only on the thread that owns the window.
-void ApplyTimer(HWND dialog) {
-    uint32_t period = gTimerPeriod.load();
-    if (period != 0) {
-        SetTimer(dialog, kSendTimerId, period, nullptr);
-    } else {
-        KillTimer(dialog, kSendTimerId);
-    }
 }
 
 // No task-bar button and nothing on the screen: moved off it with no size, and a tool window.
@@ -62,45 +46,6 @@ void AddAboutItem(HWND dialog) {
     AppendMenuA(menu, MF_STRING, IDM_ABOUTBOX, text);
 }
 
-// Arrivals and removals of HID interfaces come to the dialog as WM_DEVICECHANGE.
-void RegisterHidNotifications(HWND dialog) {
-    DEV_BROADCAST_DEVICEINTERFACE_A filter{};
-    filter.dbcc_size = sizeof filter;
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    HidD_GetHidGuid(&filter.dbcc_classguid);
-    gNotification = RegisterDeviceNotificationA(dialog, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-}
-
-BOOL OnInitDialog(HWND dialog) {
-    gDialog = dialog;
-    HideWindow(dialog);
-    AddAboutItem(dialog);
-    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gIcon));
-    SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(gIcon));
-    RegisterHidNotifications(dialog);
-    ApplyTimer(dialog);  // a timer started before the window existed
-    // The driver's own initialisation, once the window's steps are done.
-    if (gHandlers.onInit != nullptr) gHandlers.onInit(gHandlers.context);
-    return TRUE;
-}
-
-// Minimised, the window shows its icon centred; otherwise the dialog paints as usual.
-BOOL OnPaint(HWND dialog) {
-    if (!IsIconic(dialog)) return FALSE;
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(dialog, &paint);
-    SendMessageA(dialog, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
-    int iconW = GetSystemMetrics(SM_CXICON);
-    int iconH = GetSystemMetrics(SM_CYICON);
-    RECT client;
-    GetClientRect(dialog, &client);
-    int x = (client.right - client.left - iconW + 1) / 2;
-    int y = (client.bottom - client.top - iconH + 1) / 2;
-    DrawIcon(dc, x, y, gIcon);
-    EndPaint(dialog, &paint);
-    return TRUE;
-}
-
 INT_PTR CALLBACK AboutProc(HWND about, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) return TRUE;
     if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
@@ -116,20 +61,71 @@ BOOL OnSysCommand(HWND dialog, WPARAM command) {
     return TRUE;
 }
 
+}  // namespace
+
+// SetTimer and KillTimer act only on the thread that owns the window.
+void Win32Dialog::ApplyTimer(HWND dialog) {
+    uint32_t period = timerPeriod_.load();
+    if (period != 0) {
+        SetTimer(dialog, kSendTimerId, period, nullptr);
+    } else {
+        KillTimer(dialog, kSendTimerId);
+    }
+}
+
+// Arrivals and removals of HID interfaces come to the dialog as WM_DEVICECHANGE.
+void Win32Dialog::RegisterHidNotifications(HWND dialog) {
+    DEV_BROADCAST_DEVICEINTERFACE_A filter{};
+    filter.dbcc_size = sizeof filter;
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    HidD_GetHidGuid(&filter.dbcc_classguid);
+    notification_ = RegisterDeviceNotificationA(dialog, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+BOOL Win32Dialog::OnInitDialog(HWND dialog) {
+    window_ = dialog;
+    HideWindow(dialog);
+    AddAboutItem(dialog);
+    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+    SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+    RegisterHidNotifications(dialog);
+    ApplyTimer(dialog);  // a timer started before the window existed
+    // The driver's own initialisation, once the window's steps are done.
+    if (handlers_.onInit != nullptr) handlers_.onInit(handlers_.context);
+    return TRUE;
+}
+
+// Minimised, the window shows its icon centred; otherwise the dialog paints as usual.
+BOOL Win32Dialog::OnPaint(HWND dialog) {
+    if (!IsIconic(dialog)) return FALSE;
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(dialog, &paint);
+    SendMessageA(dialog, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    int iconW = GetSystemMetrics(SM_CXICON);
+    int iconH = GetSystemMetrics(SM_CYICON);
+    RECT client;
+    GetClientRect(dialog, &client);
+    int x = (client.right - client.left - iconW + 1) / 2;
+    int y = (client.bottom - client.top - iconH + 1) / 2;
+    DrawIcon(dc, x, y, icon_);
+    EndPaint(dialog, &paint);
+    return TRUE;
+}
+
 // Only notifications about device interfaces are passed on; every one flashes the window.
-void OnDeviceChange(HWND dialog, WPARAM event, LPARAM data) {
+void Win32Dialog::OnDeviceChange(HWND dialog, WPARAM event, LPARAM data) {
     FlashWindow(dialog, TRUE);
     const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
     if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return;
-    if (gHandlers.onDeviceChange != nullptr)
-        gHandlers.onDeviceChange(gHandlers.context, static_cast<uint32_t>(event));
+    if (handlers_.onDeviceChange != nullptr)
+        handlers_.onDeviceChange(handlers_.context, static_cast<uint32_t>(event));
 }
 
-BOOL OnCommand(HWND dialog, WPARAM wParam) {
+BOOL Win32Dialog::OnCommand(HWND dialog, WPARAM wParam) {
     int control = LOWORD(wParam);
     if (control == IDCANCEL) {
-        if (gHandlers.onCancel != nullptr) {
-            gHandlers.onCancel(gHandlers.context);
+        if (handlers_.onCancel != nullptr) {
+            handlers_.onCancel(handlers_.context);
         } else {
             EndDialog(dialog, IDCANCEL);
         }
@@ -137,11 +133,20 @@ BOOL OnCommand(HWND dialog, WPARAM wParam) {
     }
     bool handled = control == IDOK || control == IDC_TEST_RUNHOLD || control == IDC_TEST_DOWNLOAD;
     if (HIWORD(wParam) != BN_CLICKED || !handled) return FALSE;
-    if (gHandlers.onCommand != nullptr) gHandlers.onCommand(gHandlers.context, control);
+    if (handlers_.onCommand != nullptr) handlers_.onCommand(handlers_.context, control);
     return TRUE;
 }
 
-INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+// The dialog object comes with WM_INITDIALOG and stays in the window's user data; messages that
+// come before it get the default handling.
+INT_PTR CALLBACK Win32Dialog::Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    auto* self = reinterpret_cast<Win32Dialog*>(GetWindowLongPtrA(dialog, DWLP_USER));
+    if (self == nullptr) return FALSE;
+    return self->Handle(dialog, message, wParam, lParam);
+}
+
+INT_PTR Win32Dialog::Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG:
             return OnInitDialog(dialog);
@@ -150,10 +155,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         case WM_PAINT:
             return OnPaint(dialog);
         case WM_QUERYDRAGICON:
-            return reinterpret_cast<INT_PTR>(gIcon);
+            return reinterpret_cast<INT_PTR>(icon_);
         case WM_TIMER:
-            if (wParam == kSendTimerId && gHandlers.onTimer != nullptr)
-                gHandlers.onTimer(gHandlers.context);
+            if (wParam == kSendTimerId && handlers_.onTimer != nullptr)
+                handlers_.onTimer(handlers_.context);
             return TRUE;
         case WM_DEVICECHANGE:
             OnDeviceChange(dialog, wParam, lParam);
@@ -171,8 +176,9 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
-void TimerChanged() {
-    HWND dialog = gDialog.load();
+void Win32Dialog::SetTimerPeriod(uint32_t periodMs) {
+    timerPeriod_ = periodMs;
+    HWND dialog = window_.load();
     if (dialog == nullptr) return;  // applied when the window is made
     if (OnWindowThread(dialog)) {
         ApplyTimer(dialog);
@@ -181,43 +187,39 @@ void TimerChanged() {
     }
 }
 
-}  // namespace
-
-HWND DialogWindow() {
-    return gDialog.load();
-}
-
-void EndDialogRun() {
-    HWND dialog = gDialog.load();
+void Win32Dialog::EndRun() {
+    HWND dialog = window_.load();
     if (dialog != nullptr) PostMessageA(dialog, kMsgEndRun, 0, 0);
 }
 
-void Win32Platform::StartSendTimer(uint32_t periodMs) {
-    gTimerPeriod = periodMs;
-    TimerChanged();
-}
-
-void Win32Platform::StopSendTimer() {
-    gTimerPeriod = 0;
-    TimerChanged();
-}
-
-// The modal run of the main dialog. It does not return while the driver runs: every way out
-// ends the process.
-void Win32Platform::RunUiLoop(const UiHandlers& handlers) {
-    gHandlers = handlers;
-    if (gIcon == nullptr) gIcon = LoadIconA(Module(), MAKEINTRESOURCEA(IDR_MAINFRAME));
-    INT_PTR result =
-        DialogBoxParamA(Module(), MAKEINTRESOURCEA(IDD_PADLINK_DIALOG), nullptr, DialogProc, 0);
+void Win32Dialog::Run(const UiHandlers& handlers) {
+    handlers_ = handlers;
+    if (icon_ == nullptr) icon_ = LoadIconA(Module(), MAKEINTRESOURCEA(IDR_MAINFRAME));
+    INT_PTR result = DialogBoxParamA(Module(), MAKEINTRESOURCEA(IDD_PADLINK_DIALOG), nullptr, Proc,
+                                     reinterpret_cast<LPARAM>(this));
     // Without a desktop to put the window on (Wine with no display) the driver cannot run at
     // all; say so rather than end without a word.
     if (result == -1) {
         std::fprintf(stderr, "padlink: the main dialog could not be created (error %lu)\n",
                      GetLastError());
     }
-    if (gNotification != nullptr) UnregisterDeviceNotification(gNotification);
-    gNotification = nullptr;
-    gDialog = nullptr;
+    if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
+    notification_ = nullptr;
+    window_ = nullptr;
+}
+
+void Win32Platform::StartSendTimer(uint32_t periodMs) {
+    dialog_.SetTimerPeriod(periodMs);
+}
+
+void Win32Platform::StopSendTimer() {
+    dialog_.SetTimerPeriod(0);
+}
+
+// The modal run of the main dialog. It does not return while the driver runs: every way out
+// ends the process.
+void Win32Platform::RunUiLoop(const UiHandlers& handlers) {
+    dialog_.Run(handlers);
 }
 
 }  // namespace padlink

@@ -17,6 +17,7 @@ namespace {
 
 constexpr size_t kReportSize = 9;
 
+// Winsock is started once for the whole process, by the first connection of any platform.
 bool StartWinsock() {
     static const bool started = [] {
         WSADATA data;
@@ -59,6 +60,8 @@ SOCKET Connect(const std::string& address) {
     }
     return s;
 }
+
+}  // namespace
 
 // One connection; closed when the last handle on it goes.
 class TcpConnection {
@@ -112,6 +115,8 @@ class TcpConnection {
     std::mutex writeMutex_;
 };
 
+namespace {
+
 class TcpLink : public Win32Link {
   public:
     explicit TcpLink(std::shared_ptr<TcpConnection> connection)
@@ -125,42 +130,35 @@ class TcpLink : public Win32Link {
     std::shared_ptr<TcpConnection> connection_;
 };
 
-// The connection made by the listing (or by the first open), shared by the handles opened on
-// the same path. The server takes one client at a time, so there is only ever one connection.
-std::mutex gShareMutex;
-std::string gSharedPath;
-std::weak_ptr<TcpConnection> gShared;
-std::shared_ptr<TcpConnection> gListed;  // held from the listing until the first open
+}  // namespace
 
-std::shared_ptr<TcpConnection> SharedConnection(const std::string& path) {
-    std::lock_guard<std::mutex> lock(gShareMutex);
+std::shared_ptr<TcpConnection> TcpSensor::SharedConnection(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
     std::shared_ptr<TcpConnection> connection;
-    if (gSharedPath == path) connection = gShared.lock();
-    gListed.reset();
+    if (sharedPath_ == path) connection = shared_.lock();
+    listed_.reset();
     if (connection) return connection;
     SOCKET s = Connect(path.substr(4));
     if (s == INVALID_SOCKET) return nullptr;
     connection = std::make_shared<TcpConnection>(s);
-    gSharedPath = path;
-    gShared = connection;
+    sharedPath_ = path;
+    shared_ = connection;
     return connection;
 }
 
-}  // namespace
-
-std::vector<HidDeviceInfo> EnumerateTcpSensor(const std::string& address, uint16_t vendorId,
-                                              uint16_t productId) {
+std::vector<HidDeviceInfo> TcpSensor::Enumerate(const std::string& address, uint16_t vendorId,
+                                                uint16_t productId) {
     std::string path = "tcp:" + address;
     SOCKET s = Connect(address);
     if (s == INVALID_SOCKET) return {};
-    std::lock_guard<std::mutex> lock(gShareMutex);
-    gListed = std::make_shared<TcpConnection>(s);
-    gSharedPath = path;
-    gShared = gListed;
+    std::lock_guard<std::mutex> lock(mutex_);
+    listed_ = std::make_shared<TcpConnection>(s);
+    sharedPath_ = path;
+    shared_ = listed_;
     return {HidDeviceInfo{path, vendorId, productId}};
 }
 
-Win32Link* OpenTcpSensor(const std::string& path, HidAccess /*access*/) {
+Win32Link* TcpSensor::Open(const std::string& path, HidAccess /*access*/) {
     std::shared_ptr<TcpConnection> connection = SharedConnection(path);
     return connection ? new TcpLink(std::move(connection)) : nullptr;
 }

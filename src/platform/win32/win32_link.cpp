@@ -2,8 +2,6 @@
 // connection to a sensor server.
 #include "platform/win32/win32_link.h"
 
-#include <atomic>
-
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_platform.h"
 
@@ -16,36 +14,33 @@ bool IsTcp(const std::string& sensorOrPath) {
     return sensorOrPath.rfind(kTcpPrefix, 0) == 0;
 }
 
-// Why the last listing or open came back empty.
-std::atomic<HidFailure> gLastFailure{HidFailure::NoDevice};
-
 HidFailure OpenFailure() {
     return GetLastError() == ERROR_ACCESS_DENIED ? HidFailure::NoAccess : HidFailure::NoDevice;
 }
 }  // namespace
 
 std::vector<HidDeviceInfo> Win32Platform::HidEnumerate(uint16_t vendorId, uint16_t productId) {
-    gLastFailure = HidFailure::NoDevice;
+    lastHidFailure_ = HidFailure::NoDevice;
     if (!IsTcp(options_.sensor)) return EnumerateHidDevices();
     std::vector<HidDeviceInfo> found =
-        EnumerateTcpSensor(options_.sensor.substr(4), vendorId, productId);
-    if (found.empty()) gLastFailure = HidFailure::CannotConnect;
+        tcpSensor_.Enumerate(options_.sensor.substr(4), vendorId, productId);
+    if (found.empty()) lastHidFailure_ = HidFailure::CannotConnect;
     return found;
 }
 
 HidHandle* Win32Platform::HidOpen(const std::string& path, HidAccess access) {
     if (IsTcp(path)) {
-        Win32Link* link = OpenTcpSensor(path, access);
-        if (link == nullptr) gLastFailure = HidFailure::CannotConnect;
+        Win32Link* link = tcpSensor_.Open(path, access);
+        if (link == nullptr) lastHidFailure_ = HidFailure::CannotConnect;
         return AsHandle(link);
     }
     Win32Link* link = OpenHidDevice(path, access);
-    if (link == nullptr) gLastFailure = OpenFailure();
+    if (link == nullptr) lastHidFailure_ = OpenFailure();
     return AsHandle(link);
 }
 
 HidFailure Win32Platform::LastHidFailure() {
-    return gLastFailure;
+    return lastHidFailure_;
 }
 
 HidReadResult Win32Platform::HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) {

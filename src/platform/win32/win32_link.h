@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,25 @@ inline Win32Link* AsLink(HidHandle* handle) {
 std::vector<HidDeviceInfo> EnumerateHidDevices();
 Win32Link* OpenHidDevice(const std::string& path, HidAccess access);
 
-// The sensor behind a TCP server such as padlink-sim (win32_hid_tcp.cpp). `address` is
-// "HOST:PORT"; the listing is empty when nothing accepts a connection there.
-std::vector<HidDeviceInfo> EnumerateTcpSensor(const std::string& address, uint16_t vendorId,
-                                              uint16_t productId);
-Win32Link* OpenTcpSensor(const std::string& path, HidAccess access);
+class TcpConnection;
+
+// The sensor behind a TCP server such as padlink-sim (win32_hid_tcp.cpp). The server takes one
+// client at a time, so there is only ever one connection: the one made by the listing (or by the
+// first open), shared by the handles opened on the same path.
+class TcpSensor {
+  public:
+    // `address` is "HOST:PORT"; the listing is empty when nothing accepts a connection there.
+    std::vector<HidDeviceInfo> Enumerate(const std::string& address, uint16_t vendorId,
+                                         uint16_t productId);
+    Win32Link* Open(const std::string& path, HidAccess access);
+
+  private:
+    std::shared_ptr<TcpConnection> SharedConnection(const std::string& path);
+
+    std::mutex mutex_;
+    std::string sharedPath_;
+    std::weak_ptr<TcpConnection> shared_;
+    std::shared_ptr<TcpConnection> listed_;  // held from the listing until the first open
+};
 
 }  // namespace padlink

@@ -1,11 +1,17 @@
-// The Windows backend of the seam. Each service lives in its own win32_*.cpp file, with whatever
-// state it needs kept inside that file; the dialog side is in win32_dialog.cpp.
+// The Windows backend of the seam. Each service lives in its own win32_*.cpp file; its state is
+// held by the platform object, in members or in the service objects it owns (the main dialog, the
+// TCP sensor), so that two platforms in one process share nothing.
 #pragma once
 
+// First, so that the seam below is read without windows.h's macros, whatever came before.
+#include "platform/win32/win32_api.h"
+// Then the rest.
 #include <atomic>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_dialog.h"
+#include "platform/win32/win32_link.h"
 
 namespace padlink {
 
@@ -20,6 +26,8 @@ class Win32Platform : public Platform {
     ~Win32Platform() override;
 
     const Win32Options& Options() const { return options_; }
+    // The hidden main dialog, for the pieces of this backend (and its tests) that need its window.
+    Win32Dialog& Dialog() { return dialog_; }
 
     void DebugOut(const char* text) override;
     void StdOut(const char* text) override;
@@ -57,6 +65,12 @@ class Win32Platform : public Platform {
     // The screen size last handed to the driver, over which mouse_event's absolute units run.
     std::atomic<int> screenW_{0};
     std::atomic<int> screenH_{0};
+    // The companion's calibration window as last found.
+    std::atomic<HWND> calWindow_{nullptr};
+    // Why the last listing or open of a sensor came back empty.
+    std::atomic<HidFailure> lastHidFailure_{HidFailure::NoDevice};
+    TcpSensor tcpSensor_;
+    Win32Dialog dialog_;
 };
 
 }  // namespace padlink

@@ -276,6 +276,23 @@ TEST(HwTxtLinesTest, NoFileOrAFolderInItsPlaceIsSaidInOneLine) {
     }
 }
 
+// What a platform has said is its own: a second platform on the same folder says the line again,
+// while each says it only once however often it searches.
+TEST(HwTxtLinesTest, EachPlatformSaysItsLinesOnce) {
+    TempDir dir;
+    LinuxOptions options;
+    options.configDir = dir.Path().string();
+    options.debugToStderr = false;
+    const std::vector<std::string> once = {"no HW.txt in " + dir.Path().string()};
+    TellingPlatform first(options);
+    first.SettingsPath("HW.txt");
+    first.SettingsPath("HW.txt");
+    EXPECT_EQ(first.told, once);
+    TellingPlatform second(options);
+    second.SettingsPath("HW.txt");
+    EXPECT_EQ(second.told, once);
+}
+
 // A file that this user may not read is said to be one, in its one line. Root reads every file:
 // as root, the search runs in a child as another user.
 TEST(HwTxtLinesDeathTest, AFileThisUserMayNotReadIsSaidInOneLine) {

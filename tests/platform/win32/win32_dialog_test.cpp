@@ -19,6 +19,7 @@ namespace {
 struct Seen {
     void (*check)(void*) = nullptr;  // runs as the dialog's initialisation
     void* checkContext = nullptr;
+    Win32Dialog* dialog = nullptr;  // the dialog the run is on
     std::vector<std::string> events;
     std::atomic<int> ticks{0};
     int stopAfterTicks = 0;
@@ -26,7 +27,7 @@ struct Seen {
 
 void OnTimer(void* context) {
     auto* seen = static_cast<Seen*>(context);
-    if (++seen->ticks == seen->stopAfterTicks) EndDialogRun();
+    if (++seen->ticks == seen->stopAfterTicks) seen->dialog->EndRun();
 }
 void OnDeviceChange(void* context, uint32_t event) {
     static_cast<Seen*>(context)->events.push_back("device " + std::to_string(event));
@@ -58,8 +59,9 @@ UiHandlers Handlers(Seen* seen) {
 void RunDialog(Win32Platform& plat, Seen* seen, void (*check)(void*), void* context) {
     seen->check = check;
     seen->checkContext = context;
+    seen->dialog = &plat.Dialog();
     plat.RunUiLoop(Handlers(seen));
-    EXPECT_EQ(DialogWindow(), nullptr);
+    EXPECT_EQ(plat.Dialog().Window(), nullptr);
 }
 
 std::string WindowText(HWND window) {
@@ -79,8 +81,9 @@ TEST(Win32DialogTest, WindowIsHiddenOffScreenWithoutTaskBarButton) {
     Seen seen;
     RunDialog(
         plat, &seen,
-        [](void*) {
-            HWND dialog = DialogWindow();
+        [](void* context) {
+            Win32Dialog& main = static_cast<Win32Platform*>(context)->Dialog();
+            HWND dialog = main.Window();
             ASSERT_NE(dialog, nullptr);
             RECT rect;
             GetWindowRect(dialog, &rect);
@@ -118,9 +121,9 @@ TEST(Win32DialogTest, WindowIsHiddenOffScreenWithoutTaskBarButton) {
             EXPECT_NE(big, 0);
             EXPECT_EQ(SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0), big);
             EXPECT_EQ(SendMessageA(dialog, WM_QUERYDRAGICON, 0, 0), big);
-            EndDialogRun();
+            main.EndRun();
         },
-        nullptr);
+        &plat);
     EXPECT_TRUE(seen.events.empty());
 }
 
@@ -129,8 +132,9 @@ TEST(Win32DialogTest, MessagesReachTheirHandlers) {
     Seen seen;
     RunDialog(
         plat, &seen,
-        [](void*) {
-            HWND dialog = DialogWindow();
+        [](void* context) {
+            Win32Dialog& main = static_cast<Win32Platform*>(context)->Dialog();
+            HWND dialog = main.Window();
             auto click = [dialog](int control, int code) {
                 SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, code), 0);
             };
@@ -154,9 +158,9 @@ TEST(Win32DialogTest, MessagesReachTheirHandlers) {
             SendMessageA(dialog, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
                          reinterpret_cast<LPARAM>(&volume));
             SendMessageA(dialog, WM_DEVICECHANGE, DBT_QUERYCHANGECONFIG, 0);
-            EndDialogRun();
+            main.EndRun();
         },
-        nullptr);
+        &plat);
     EXPECT_EQ(seen.events, (std::vector<std::string>{"command 1", "command 1006", "command 1007",
                                                      "cancel", "device 32772", "device 32768"}));
 }
@@ -165,6 +169,7 @@ TEST(Win32DialogTest, SendTimerStartedBeforeTheWindowTicks) {
     Win32Platform plat{Win32Options{}};
     Seen seen;
     seen.stopAfterTicks = 3;
+    seen.dialog = &plat.Dialog();
     plat.StartSendTimer(15);
     plat.RunUiLoop(Handlers(&seen));
     plat.StopSendTimer();
@@ -223,10 +228,10 @@ TEST(Win32DialogTest, AboutItemShowsTheAboutBox) {
                         }
                         Sleep(10);
                     }
-                    EndDialogRun();
+                    w->plat->Dialog().EndRun();
                 },
                 watch);
-            PostMessageA(DialogWindow(), WM_SYSCOMMAND, 16, 0);
+            PostMessageA(watch->plat->Dialog().Window(), WM_SYSCOMMAND, 16, 0);
         },
         &watch);
     EXPECT_TRUE(watch.seen.load());
