@@ -8,6 +8,7 @@
 #include "calibration/calibration_run.h"
 #include "calibration/check_run.h"
 #include "calibration/run_control.h"
+#include "calibration/run_numbers.h"
 #include "core/firmware_constants.h"
 #include "core/point_payload.h"
 #include "core/report_count.h"
@@ -42,6 +43,8 @@ bool TakeCalibrationRequest() {
     // The start-up sequence or a calibration run still talks to the sensor: the request waits in
     // the shared block for the first report after that worker has finished.
     if (!TryClaimChannel()) return false;
+    // Numbered before the driver shows Calibrating: whoever sees that reads which run it is.
+    NumberNewRun();
     StopRunningForTargets();
     ShareStore(lpShare->CalibF, 0);
     Plat().DebugOut("Calibrate a ------------------------\n");
@@ -56,6 +59,7 @@ bool TakeCheckRequest() {
     if (!runControl.checkAsked.load() || sys.SystemRunning.load() != 1) return false;
     if (!TryClaimChannel()) return false;
     runControl.checkAsked = false;
+    NumberNewCheck();
     StopRunningForTargets();
     ResetChannel();
     Plat().StartThread(CheckRun, nullptr);

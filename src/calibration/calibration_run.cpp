@@ -7,6 +7,7 @@
 
 #include "calibration/capture_spread.h"
 #include "calibration/run_control.h"
+#include "calibration/run_numbers.h"
 #include "calibration/run_restore.h"
 #include "calibration/sense_window_upload.h"
 #include "calibration/tables/cal_record.h"
@@ -300,6 +301,7 @@ void CalibrationRun(void* /*unused*/) {
     ToneOrWait(1000, 100);
     Plat().Repaint();
     SayIfCancelCameLate();
+    PublishRunEnded();
     SwitchToRunning();
 }
 

@@ -7,6 +7,7 @@
 
 #include "calibration/calibration_run.h"
 #include "calibration/run_control.h"
+#include "calibration/run_numbers.h"
 #include "calibration/tables/reference_grid.h"
 #include "companion/cal_messages.h"
 #include "core/debug_print.h"
@@ -143,6 +144,7 @@ void CheckRun(void* /*unused*/) {
     }
     ForgetStopRequest();
     ResetChannel();
+    PublishCheckEnded();
     SwitchToRunning();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calibration/run_control.h"
+#include "calibration/run_numbers.h"
 #include "calibration/sense_window_upload.h"
 #include "calibration/tables/mapping_tables.h"
 #include "calibration/tables/sense_bounds.h"
@@ -63,6 +64,7 @@ void EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, int ta
     // A request written during the run would start another one at once: the person wanted out.
     ShareStore(lpShare->CalibF, 0);
     ForgetStopRequest();
+    PublishRunEnded();
     SwitchToRunning();
 }
 
