@@ -1,6 +1,8 @@
 // The application object and the run of the hidden main dialog on the user-interface thread.
 #include "app/padlink_app.h"
 
+#include <string>
+
 #include "app/padlink_dlg.h"
 #include "calibration/run_control.h"
 #include "platform/platform.h"
@@ -36,10 +38,28 @@ void OnCheck(void* /*context*/, int columns, int rows) {
     AskForCheck(columns, rows);
 }
 
+// The second instance's one line: the first goes on, this one ends.
+void SaySecondInstance(long holder) {
+    const std::string text = "this user's driver already runs" +
+                             (holder > 0 ? " (pid " + std::to_string(holder) + ")" : "") +
+                             "; this one ends";
+    Plat().Tell(Notice::Info, text.c_str());
+}
+
 }  // namespace
 
 bool CPadlinkApp::InitInstance(const char* appName) {
-    if (!Plat().AcquireInstanceLock(appName)) return false;
+    if (!TakeInstance(appName)) return false;
+    return RunDialog();
+}
+
+bool CPadlinkApp::TakeInstance(const char* appName) {
+    if (Plat().AcquireInstanceLock(appName)) return true;
+    SaySecondInstance(Plat().InstanceHolder(appName));
+    return false;
+}
+
+bool CPadlinkApp::RunDialog() {
     UiHandlers handlers;
     handlers.context = &MainDialog();
     handlers.onInit = OnInit;

@@ -5,10 +5,17 @@ namespace padlink {
 
 class CPadlinkApp {
   public:
-    // Takes the single-instance lock named `appName` and runs the main dialog. A second
-    // instance returns false at once, without any message, tone or window. The dialog's run
-    // ends the process itself; should it ever return, so does this, with false.
+    // Takes the single-instance lock named `appName` and runs the main dialog (TakeInstance,
+    // then RunDialog). The dialog's run ends the process itself; should it ever return, so does
+    // this, with false.
     bool InitInstance(const char* appName);
+
+    // Takes the single-instance lock named `appName`. A second instance says in one line that
+    // this user's driver already runs (with its pid where the platform knows it) and gets false,
+    // with no other message, tone or window; it is then to end at once.
+    bool TakeInstance(const char* appName);
+    // Runs the main dialog of the instance that TakeInstance let through.
+    bool RunDialog();
 };
 
 }  // namespace padlink

@@ -66,20 +66,24 @@ int main(int argc, char** argv) {
         return exit_code::kBadCommandLine;
     }
 
+    // A second driver of the user ends before it opens anything, the trace included.
+    SetPlatform(native.get());
+    CPadlinkApp app;
+    if (!app.TakeInstance(ApplicationName(argv[0]).c_str())) return exit_code::kOk;
+
     std::unique_ptr<TracePlatform> tracer;
     if (!line.trace.empty()) {
         std::FILE* out = line.trace == "-" ? stdout : std::fopen(line.trace.c_str(), "w");
         if (out == nullptr) {
             std::fprintf(stderr, "padlink: cannot write the trace to '%s': %s\n",
                          line.trace.c_str(), std::strerror(errno));
-            return exit_code::kBadCommandLine;
+            native->ExitProcess(exit_code::kBadCommandLine);
         }
         tracer = std::make_unique<TracePlatform>(*native, out);
     }
     SetPlatform(tracer ? static_cast<Platform*>(tracer.get()) : native.get());
 
     runControl.CalTargetTimeout = line.calTargetTimeout;
-    CPadlinkApp app;
-    app.InitInstance(ApplicationName(argv[0]).c_str());
+    app.RunDialog();
     return exit_code::kOk;
 }

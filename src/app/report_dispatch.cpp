@@ -8,6 +8,7 @@
 #include "app/driver_mode.h"
 #include "app/padlink_dlg.h"
 #include "calibration/run_control.h"
+#include "calibration/run_numbers.h"
 #include "core/driver_end.h"
 #include "core/firmware_constants.h"
 #include "core/point_payload.h"
@@ -37,6 +38,8 @@ bool TakeCalibrationRequest() {
     // the shared block for the first report after that worker has finished.
     ChannelLease lease = TryClaimChannel();
     if (!lease) return false;
+    // Numbered before the driver shows Calibrating: whoever sees that reads which run it is.
+    NumberNewRun();
     // The pointer stops for the run: its targets are what the pen is for while they show.
     ModeForTargets();
     ShareStore(lpShare->CalibF, 0);
@@ -53,6 +56,7 @@ bool TakeCheckRequest() {
     ChannelLease lease = TryClaimChannel();
     if (!lease) return false;
     runControl.checkAsked = false;
+    NumberNewCheck();
     ModeForTargets();
     ResetChannel();
     StartWorker(Worker::Check, std::move(lease));

@@ -7,6 +7,7 @@
 
 #include "calibration/capture_spread.h"
 #include "calibration/run_control.h"
+#include "calibration/run_numbers.h"
 #include "calibration/run_restore.h"
 #include "calibration/sense_window_upload.h"
 #include "companion/cal_messages.h"
@@ -301,6 +302,7 @@ WorkerEnd CalibrationRun() {
     ToneOrWait(1000, 100);
     Plat().Repaint();
     SayIfCancelCameLate();
+    PublishRunEnded();
     return LetSensorRun();
 }
 

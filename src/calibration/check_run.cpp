@@ -7,6 +7,7 @@
 
 #include "calibration/calibration_run.h"
 #include "calibration/run_control.h"
+#include "calibration/run_numbers.h"
 #include "companion/cal_messages.h"
 #include "core/debug_print.h"
 #include "core/share_block.h"
@@ -142,6 +143,7 @@ WorkerEnd CheckRun() {
     }
     ForgetStopRequest();
     ResetChannel();
+    PublishCheckEnded();
     return LetSensorRun();
 }
 

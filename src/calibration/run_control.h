@@ -30,6 +30,9 @@ struct RunControl {
     std::atomic<bool> checkAsked{false};
     std::atomic<int32_t> checkColumns{0};
     std::atomic<int32_t> checkRows{0};
+    // The number of the last calibration run and of the last check taken (run_numbers.h).
+    std::atomic<int32_t> runNumber{0};
+    std::atomic<int32_t> checkNumber{0};
 
     // Back to the values at process start.
     void Reset() {
@@ -38,6 +41,8 @@ struct RunControl {
         checkAsked = false;
         checkColumns = 0;
         checkRows = 0;
+        runNumber = 0;
+        checkNumber = 0;
     }
 };
 extern RunControl runControl;

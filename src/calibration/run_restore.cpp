@@ -4,6 +4,7 @@
 #include <string>
 
 #include "calibration/run_control.h"
+#include "calibration/run_numbers.h"
 #include "calibration/sense_window_upload.h"
 #include "calibration/stored_record_install.h"
 #include "companion/cal_messages.h"
@@ -105,6 +106,7 @@ WorkerEnd EndStoppedRun(const RunSnapshot& before, bool companion, RunEnd end, i
     PublishRestoredGrid();
     SayHowRunEnded(end, target, inUse);
     ForgetStopRequest();
+    PublishRunEnded();
     return LetSensorRun();
 }
 

@@ -8,6 +8,7 @@
 #include "ctl/driver_signals.h"
 #include "ctl/driver_status.h"
 #include "ctl/grid_request.h"
+#include "ctl/numbered_outcome.h"
 #include "platform/linux/status_file.h"
 
 namespace padlink {
@@ -28,20 +29,22 @@ const char* const kCalibrateHelp =
     "  --wait             follow the run until the driver is running again\n"
     "  --timeout SECONDS  with --wait: stop waiting after this long (default: no limit); the\n"
     "                     request stays with the driver\n"
-    "  --cancel           cancel the run going on (SIGUSR1 to the driver) and wait until the\n"
-    "                     driver is running again with the calibration of before\n"
+    "  --cancel           cancel the run (or the check) going on (SIGUSR1 to the driver) and\n"
+    "                     wait until the driver is running again with the calibration of\n"
+    "                     before\n"
     "\n"
-    "A refused value writes nothing. No request is made while a run is going on.\n"
+    "A refused value writes nothing. No request is made while a run is going on. With --wait\n"
+    "the outcome is that of the first run the driver takes after the request.\n"
     "\n"
-    "Exit codes: 0 requested (with --wait: calibrated; with --cancel: cancelled), 1 the\n"
-    "driver is not running, is calibrating already (with --cancel: is not calibrating),\n"
-    "stopped before the run ended, or (with --wait) the run stored nothing: the sensor\n"
-    "refused the new calibration, or the run was cancelled or gave up, 2 usage error or\n"
-    "refused value, 3 stopped waiting (time-out or Ctrl-C).\n";
+    "Exit codes: 0 requested (with --wait: calibrated; with --cancel: the run stored nothing,\n"
+    "cancelled or given up before the cancel came), 1 the driver is not running, is\n"
+    "calibrating already (with --cancel: is not calibrating), stopped before the run ended,\n"
+    "or (with --wait) the run stored nothing: the sensor refused the new calibration, or the\n"
+    "run was cancelled or gave up, or its outcome is unknown, 2 usage error or refused value,\n"
+    "3 stopped waiting (time-out or Ctrl-C), 5 (with --cancel) the cancel came too late: the\n"
+    "run had taken every target and its new calibration is in use (or the check had ended).\n";
 
 namespace {
-
-constexpr int kPollMs = 100;
 
 struct CalibrateOptions {
     GridRequest grid;
@@ -130,13 +133,11 @@ const char* PhaseText(Phase phase) {
     return "";
 }
 
-// What became of the run that has just ended, from the driver's last-run fact. The driver
-// publishes it before it runs again, so the fact read once the run has ended is this run's. A
-// run that stored nothing says why and fails; one that stored its calibration is done and gives
-// its capture spread.
-int SayHowRunEnded(const CtlContext& ctx, int32_t state) {
-    PublishedStatus facts;
-    const std::string lastRun = ReadDriverFacts(ctx, &facts) ? facts.Fact("last-run") : "";
+// What became of this run, from the facts that carry its number. A run that stored nothing
+// says why and fails, and so does one whose outcome is not known; one that stored its
+// calibration is done and gives its capture spread.
+int SayHowRunEnded(const CtlContext& ctx, const PublishedStatus& facts, int32_t state) {
+    const std::string lastRun = facts.Fact(kRunFacts.outcome);
     if (lastRun == "refused") {
         ctx.err << "padlinkctl calibrate: the sensor refused to store the new calibration; "
                    "the driver uses it until it starts again. Calibrate again\n";
@@ -148,6 +149,11 @@ int SayHowRunEnded(const CtlContext& ctx, int32_t state) {
                 << "; the driver runs with the calibration of before the run\n";
         return kExitNotRunning;
     }
+    if (lastRun != "stored") {
+        ctx.err << "padlinkctl calibrate: the driver published no outcome of the run; whether "
+                   "it stored a calibration is unknown\n";
+        return kExitNotRunning;
+    }
     ctx.out << PhaseText(Phase::Done) << " (driver state " << DriverStateText(state) << ")\n";
     if (!facts.Fact("spread-max").empty()) {
         ctx.out << "capture spread: mean " << facts.Fact("spread-mean") << " px, max "
@@ -157,72 +163,115 @@ int SayHowRunEnded(const CtlContext& ctx, int32_t state) {
     return kExitOk;
 }
 
-// Follows the run: the request is taken when the driver clears it (it shows Calibrating at
-// the same moment), and the run ends when the driver is Running again.
-int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
-    uint64_t start = ctx.plat.NowMs();
-    bool taken = false;
+// Follows run `number`, the first one the driver takes after the request was written, to its
+// outcome.
+int FollowRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds, long number) {
     bool first = true;
     Phase shown = Phase::Waiting;
-    for (;;) {
-        int32_t state = ShareLoad(block.DriverState);
-        int32_t request = ShareLoad(block.CalibF);
-        if (state == Stopped || !DriverStillThere(&block)) {
+    auto show = [&](bool taken, int32_t state) {
+        const Phase phase = taken ? Phase::Calibrating : Phase::Waiting;
+        if (!first && phase == shown) return true;
+        ctx.out << PhaseText(phase) << " (driver state " << DriverStateText(state) << ")\n";
+        ctx.out.flush();
+        shown = phase;
+        first = false;
+        return true;
+    };
+    PublishedStatus ended;
+    switch (FollowNumbered(ctx, block, kRunFacts, number, timeoutSeconds, &ended, show)) {
+        case FollowEnd::Ended:
+            return SayHowRunEnded(ctx, ended, ShareLoad(block.DriverState));
+        case FollowEnd::Missed:
+            ctx.err << "padlinkctl calibrate: a later run ended before the outcome of this one "
+                       "was read; whether it stored a calibration is unknown\n";
+            return kExitNotRunning;
+        case FollowEnd::Stopped:
             ctx.err << "padlinkctl calibrate: the driver stopped before the calibration ended\n";
             return kExitNotRunning;
-        }
-        taken = taken || request == 0 || state == Calibrating;
-        Phase phase = !taken ? Phase::Waiting : state == Running ? Phase::Done : Phase::Calibrating;
-        if (phase == Phase::Done) return SayHowRunEnded(ctx, state);
-        if (first || phase != shown) {
-            ctx.out << PhaseText(phase) << " (driver state " << DriverStateText(state) << ")\n";
-            ctx.out.flush();
-            shown = phase;
-            first = false;
-        }
-        if (ctx.WaitedFor(start, timeoutSeconds)) {
-            ctx.err << "padlinkctl calibrate: stopped waiting after " << timeoutSeconds
-                    << " s; the request stays with the driver\n";
-            return kExitGaveUp;
-        }
-        if (!ctx.Nap(kPollMs)) {
-            ctx.err << "padlinkctl calibrate: stopped waiting; the request stays with the driver\n";
-            return kExitGaveUp;
-        }
+        case FollowEnd::GaveUp:
+        case FollowEnd::Left:
+            break;
     }
+    if (ctx.Stopped()) {
+        ctx.err << "padlinkctl calibrate: stopped waiting; the request stays with the driver\n";
+    } else {
+        ctx.err << "padlinkctl calibrate: stopped waiting after " << timeoutSeconds
+                << " s; the request stays with the driver\n";
+    }
+    return kExitGaveUp;
 }
 
-// Cancels the run going on and follows the driver back to running; the driver's last-run fact
-// tells whether the cancel stopped the run or came after it had ended.
+// What became of the run or check that the cancel was sent to, from the facts that carry its
+// number. It stored nothing (cancelled, or given up before the cancel came): the calibration of
+// before is in use. A cancel that came too late, after the run had stored its record, is not
+// a cancel: it has its own exit code.
+int SayHowCancelEnded(const CtlContext& ctx, bool run, const std::string& outcome) {
+    if (outcome == "cancelled") {
+        ctx.out << (run ? "calibration cancelled; the driver runs with the calibration of "
+                          "before the run\n"
+                        : "check cancelled\n");
+        return kExitOk;
+    }
+    if (outcome == "given-up") {
+        ctx.out << (run ? "the run gave up before the cancel reached it; the driver runs with "
+                          "the calibration of before the run\n"
+                        : "the check gave up before the cancel reached it\n");
+        return kExitOk;
+    }
+    if (outcome == "stored" || outcome == "refused") {
+        ctx.err << "padlinkctl calibrate: the cancel came too late: the run had taken every "
+                   "target, and its new calibration is in use"
+                << (outcome == "stored" ? " (stored in the sensor)\n"
+                                        : " (the sensor refused to store it)\n");
+        return kExitTooLate;
+    }
+    if (outcome == "done" && !run) {
+        ctx.err << "padlinkctl calibrate: the cancel came too late: the check had ended ("
+                   "'padlinkctl status' shows its results)\n";
+        return kExitTooLate;
+    }
+    ctx.err << "padlinkctl calibrate: the driver published no outcome; whether the cancel "
+               "stopped the "
+            << (run ? "run" : "check") << " is unknown\n";
+    return kExitNotRunning;
+}
+
+// Cancels the run (or check) going on, by its number, and follows it to its outcome.
 int CancelRun(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
-    if (ShareLoad(block.DriverState) != Calibrating) {
+    PublishedStatus facts;
+    std::string problem;
+    if (ShareLoad(block.DriverState) == Calibrating && !ReadDriverFacts(ctx, &facts, &problem)) {
+        ctx.err << "padlinkctl calibrate: " << problem << "\n";
+        return kExitNotRunning;
+    }
+    const long run = NumberGoingOn(facts, kRunFacts);
+    const long check = run == 0 ? NumberGoingOn(facts, kCheckFacts) : 0;
+    if (ShareLoad(block.DriverState) != Calibrating || (run == 0 && check == 0)) {
         ctx.err << "padlinkctl calibrate: no calibration run is going on; nothing to cancel\n";
         return kExitNotRunning;
     }
-    std::string problem;
     if (!SendRunCancel(ctx, &problem)) {
         ctx.err << "padlinkctl calibrate: " << problem << "\n";
         return kExitNotRunning;
     }
     ctx.out << "cancel sent, waiting for the driver\n";
     ctx.out.flush();
-    const uint64_t start = ctx.plat.NowMs();
-    while (ShareLoad(block.DriverState) != Running) {
-        if (ShareLoad(block.DriverState) == Stopped || !DriverStillThere(&block)) {
+    PublishedStatus ended;
+    const NumberedFacts& kind = run != 0 ? kRunFacts : kCheckFacts;
+    switch (FollowNumbered(ctx, block, kind, run != 0 ? run : check, timeoutSeconds, &ended)) {
+        case FollowEnd::Ended:
+            return SayHowCancelEnded(ctx, run != 0, ended.Fact(kind.outcome));
+        case FollowEnd::Missed:
+            return SayHowCancelEnded(ctx, run != 0, "");
+        case FollowEnd::Stopped:
             ctx.err << "padlinkctl calibrate: the driver stopped before the run ended\n";
             return kExitNotRunning;
-        }
-        if (ctx.WaitedFor(start, timeoutSeconds) || !ctx.Nap(kPollMs)) {
-            ctx.err << "padlinkctl calibrate: stopped waiting; the cancel stays with the driver\n";
-            return kExitGaveUp;
-        }
+        case FollowEnd::GaveUp:
+        case FollowEnd::Left:
+            break;
     }
-    PublishedStatus facts;
-    const bool cancelled = ReadDriverFacts(ctx, &facts) && facts.Fact("last-run") == "cancelled";
-    ctx.out << (cancelled ? "calibration cancelled; the driver runs with the calibration of "
-                            "before the run\n"
-                          : "the run ended before the cancel reached it\n");
-    return kExitOk;
+    ctx.err << "padlinkctl calibrate: stopped waiting; the cancel stays with the driver\n";
+    return kExitGaveUp;
 }
 
 }  // namespace
@@ -250,11 +299,21 @@ int CalibrateCommand(const CtlContext& ctx, const CtlArgList& args) {
         return kExitNotRunning;
     }
     FillDefaults(now, &opt);
+    // The run to follow is the first one the driver takes after the request: the number of the
+    // last one taken is noted before the request is written.
+    PublishedStatus facts;
+    std::string problem;
+    if (opt.wait && !ReadDriverFacts(ctx, &facts, &problem)) {
+        ctx.err << "padlinkctl calibrate: " << problem
+                << "; the run could not be followed, so nothing was requested\n";
+        return kExitNotRunning;
+    }
+    const long before = NumberFact(facts, kRunFacts.started);
     WriteRequest(*block, opt.grid);
     ctx.out << "calibration requested: grid " << opt.grid.cols << " x " << opt.grid.rows
             << ", side space " << opt.grid.sideSpace << "\n";
     if (!opt.wait) return kExitOk;
-    return FollowRun(ctx, *block, opt.timeoutSeconds);
+    return FollowRun(ctx, *block, opt.timeoutSeconds, before + 1);
 }
 
 }  // namespace padlink

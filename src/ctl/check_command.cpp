@@ -10,6 +10,7 @@
 #include "ctl/ctl_commands.h"
 #include "ctl/driver_block.h"
 #include "ctl/driver_signals.h"
+#include "ctl/numbered_outcome.h"
 
 namespace padlink {
 
@@ -30,11 +31,11 @@ const char* const kCheckHelp =
     "  --timeout SECONDS  stop waiting after this long (default: no limit)\n"
     "\n"
     "Exit codes: 0 checked, 1 the driver is not running or not calibrated, or the check was\n"
-    "cancelled or given up, 2 usage error, 3 stopped waiting (time-out or Ctrl-C).\n";
+    "cancelled or given up, or its results are unknown, 2 usage error, 3 stopped waiting\n"
+    "(time-out or Ctrl-C).\n";
 
 namespace {
 
-constexpr int kPollMs = 100;
 constexpr uint64_t kTakeMs = 5000;
 
 struct CheckOptions {
@@ -145,30 +146,33 @@ void PrintJson(const CtlContext& ctx, const std::vector<CheckedPoint>& points,
             << ", \"maxPoint\": " << facts.Fact("check-max-point") << "}\n";
 }
 
-// Waits for the driver to take the check (it stops running) and to run again.
-int FollowCheck(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds) {
+// Follows check `number`, the first one the driver takes after it was asked, to its end; the
+// facts with its results go to `ended`.
+int FollowCheck(const CtlContext& ctx, ShareBlock& block, long timeoutSeconds, long number,
+                PublishedStatus* ended) {
     const uint64_t start = ctx.plat.NowMs();
-    bool taken = false;
-    for (;;) {
-        const int32_t state = ShareLoad(block.DriverState);
-        if (state == Stopped || !DriverStillThere(&block)) {
-            ctx.err << "padlinkctl check: the driver stopped before the check ended\n";
-            return kExitNotRunning;
-        }
-        taken = taken || state == Calibrating;
-        if (taken && state == Running) return kExitOk;
-        // A running driver takes the check with its next report; one that has no calibration
-        // to check says so in its own output and goes on running.
-        if (!taken && ctx.plat.NowMs() - start >= kTakeMs) {
+    // A running driver takes the check with its next report; one that has no calibration to
+    // check says so in its own output and goes on running.
+    auto taken = [&](bool taken, int32_t) { return taken || ctx.plat.NowMs() - start < kTakeMs; };
+    switch (FollowNumbered(ctx, block, kCheckFacts, number, timeoutSeconds, ended, taken)) {
+        case FollowEnd::Ended:
+            return kExitOk;
+        case FollowEnd::Left:
             ctx.err << "padlinkctl check: the driver did not take the check (it has no "
                        "calibration to check, or it is busy)\n";
             return kExitNotRunning;
-        }
-        if (ctx.WaitedFor(start, timeoutSeconds) || !ctx.Nap(kPollMs)) {
-            ctx.err << "padlinkctl check: stopped waiting; the check goes on in the driver\n";
-            return kExitGaveUp;
-        }
+        case FollowEnd::Missed:
+            ctx.err << "padlinkctl check: a later check ended before the results of this one "
+                       "were read\n";
+            return kExitNotRunning;
+        case FollowEnd::Stopped:
+            ctx.err << "padlinkctl check: the driver stopped before the check ended\n";
+            return kExitNotRunning;
+        case FollowEnd::GaveUp:
+            break;
     }
+    ctx.err << "padlinkctl check: stopped waiting; the check goes on in the driver\n";
+    return kExitGaveUp;
 }
 
 }  // namespace
@@ -188,8 +192,11 @@ int CheckCommand(const CtlContext& ctx, const CtlArgList& args) {
                    "or it is starting); nothing was asked\n";
         return kExitNotRunning;
     }
+    // The check to follow is the first one the driver takes after it was asked for.
+    PublishedStatus facts;
     std::string problem;
-    if (!SendCheckRequest(ctx, opt.columns, opt.rows, &problem)) {
+    if (!ReadDriverFacts(ctx, &facts, &problem) ||
+        !SendCheckRequest(ctx, opt.columns, opt.rows, &problem)) {
         ctx.err << "padlinkctl check: " << problem << "\n";
         return kExitNotRunning;
     }
@@ -197,19 +204,17 @@ int CheckCommand(const CtlContext& ctx, const CtlArgList& args) {
         ctx.out << "check asked for: touch each target with the pen\n";
         ctx.out.flush();
     }
-    // A driver without a calibration says so and goes on running: the check is never taken.
-    const int followed = FollowCheck(ctx, *block, opt.timeoutSeconds);
+    const int followed = FollowCheck(ctx, *block, opt.timeoutSeconds,
+                                     NumberFact(facts, kCheckFacts.started) + 1, &facts);
     if (followed != kExitOk) return followed;
 
-    PublishedStatus facts;
-    if (!ReadDriverFacts(ctx, &facts)) {
-        ctx.err << "padlinkctl check: the driver publishes no results\n";
-        return kExitNotRunning;
-    }
-    const std::string outcome = facts.Fact("last-check");
+    const std::string outcome = facts.Fact(kCheckFacts.outcome);
     if (outcome != "done") {
-        ctx.err << "padlinkctl check: the check was "
-                << (outcome == "given-up" ? "given up" : "cancelled") << "\n";
+        ctx.err << "padlinkctl check: "
+                << (outcome == "given-up"    ? "the check was given up"
+                    : outcome == "cancelled" ? "the check was cancelled"
+                                             : "the driver published no results of the check")
+                << "\n";
         return kExitNotRunning;
     }
     const std::vector<CheckedPoint> points = ParsePoints(facts.Fact("check-points"));

@@ -16,6 +16,10 @@ inline constexpr int kExitNotRunning = 1;  // driver not running, stopped, calib
 inline constexpr int kExitUsage = 2;       // bad command line or refused value
 inline constexpr int kExitGaveUp = 3;      // stopped waiting: time-out or Ctrl-C
 inline constexpr int kExitWindowBusy = 4;  // "SCWCAL_WINDOW" cannot be served
+inline constexpr int kExitTooLate = 5;     // a cancel came after the run had stored its record
+
+// The driver's instance lock is named after its program, "padlink".
+inline constexpr const char* kDriverInstanceName = "padlink";
 
 struct CtlContext {
     CtlContext(LinuxPlatform& platform, std::ostream& output, std::ostream& errors)
@@ -36,10 +40,15 @@ struct CtlContext {
     std::string calWindowPath;
     // The driver's status file; empty: padlink.status in the runtime folder.
     std::string statusFilePath;
+    // The driver's instance lock; empty: padlink.lock in the runtime folder.
+    std::string instanceLockPath;
     // X display of the target window; empty: $DISPLAY.
     std::string display;
 
     bool Stopped() const { return stop != nullptr && stop->load(); }
+    // The status file and the instance lock in use.
+    std::string StatusPath() const;
+    std::string LockPath() const;
     // Sleeps `ms`, in small steps so that Ctrl-C is seen quickly; false when it came.
     bool Nap(int ms) const;
     // Whether `seconds` (0: no limit) have passed since `startMs` on this context's clock.

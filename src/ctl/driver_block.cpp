@@ -4,7 +4,8 @@
 namespace padlink {
 
 ShareBlock* OpenDriverBlock(const CtlContext& ctx) {
-    return static_cast<ShareBlock*>(ctx.plat.OpenSection(ctx.sectionName.c_str(), kShareBlockSize));
+    return static_cast<ShareBlock*>(
+        OpenOwnSection(ctx.sectionName.c_str(), kShareBlockSize, nullptr));
 }
 
 bool DriverStillThere(const ShareBlock* block) {
@@ -12,6 +13,11 @@ bool DriverStillThere(const ShareBlock* block) {
 }
 
 void SayNotRunning(const CtlContext& ctx) {
+    const std::string refusal = SectionRefusal(ctx.sectionName.c_str());
+    if (!refusal.empty()) {
+        ctx.err << "padlinkctl: " << refusal << "\n";
+        return;
+    }
     ctx.err << "padlinkctl: the driver is not running (no shared block \""
             << SectionShmName(ctx.sectionName.c_str()) << "\")\n";
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "core/firmware_constants.h"
-#include "platform/linux/status_file.h"
 
 namespace padlink {
 
@@ -72,9 +71,7 @@ std::string FactsJson(const DriverStatus& s) {
 
 }  // namespace
 
-void AddPublishedFolders(const std::string& path, DriverStatus* status) {
-    PublishedStatus published;
-    if (!ReadStatusFile(path, &published) || !StatusWriterAlive(published)) return;
+void AddPublishedFacts(const PublishedStatus& published, DriverStatus* status) {
     status->settingsFolders = published.settingsFolders;
     status->workingFolder = published.workingFolder;
     status->facts = published.facts;

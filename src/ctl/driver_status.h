@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/share_block.h"
+#include "platform/linux/status_file.h"
 
 namespace padlink {
 
@@ -33,8 +34,8 @@ struct DriverStatus {
 
 // Each field read whole, as the driver writes them.
 DriverStatus ReadDriverStatus(ShareBlock& block);
-// Adds what the driver's status file at `path` says, when the driver that wrote it still runs.
-void AddPublishedFolders(const std::string& path, DriverStatus* status);
+// Adds what the running driver's status file says: its folders and its facts.
+void AddPublishedFacts(const PublishedStatus& published, DriverStatus* status);
 
 // "Running" and the like; null for a value the driver never publishes.
 const char* DriverStateName(int32_t state);

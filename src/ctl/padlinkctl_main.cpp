@@ -28,7 +28,8 @@ const char* const kHelp =
     "'padlinkctl COMMAND --help' tells more about each.\n"
     "\n"
     "Exit codes: 0 ok, 1 the driver is not running or stopped, 2 usage error,\n"
-    "3 stopped waiting (time-out or Ctrl-C), 4 the calibration window cannot be served.\n";
+    "3 stopped waiting (time-out or Ctrl-C), 4 the calibration window cannot be served,\n"
+    "5 a cancel came too late: the run had already stored its new calibration.\n";
 
 std::atomic<bool> gStop{false};
 

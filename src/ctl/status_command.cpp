@@ -2,8 +2,8 @@
 #include "ctl/ctl_args.h"
 #include "ctl/ctl_commands.h"
 #include "ctl/driver_block.h"
+#include "ctl/driver_signals.h"
 #include "ctl/driver_status.h"
-#include "platform/linux/status_file.h"
 
 namespace padlink {
 
@@ -47,8 +47,8 @@ int StatusCommand(const CtlContext& ctx, const CtlArgList& args) {
         return kExitNotRunning;
     }
     DriverStatus status = ReadDriverStatus(*block);
-    AddPublishedFolders(ctx.statusFilePath.empty() ? StatusFilePath() : ctx.statusFilePath,
-                        &status);
+    PublishedStatus published;
+    if (ReadDriverFacts(ctx, &published)) AddPublishedFacts(published, &status);
     ctx.out << (json ? FormatStatusJson(status) : FormatStatusText(status));
     return kExitOk;
 }

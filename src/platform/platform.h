@@ -121,6 +121,12 @@ class Platform {
 
     // Single instance: false when another process holds the lock of this name.
     virtual bool AcquireInstanceLock(const char* name) = 0;
+    // The pid of the process that holds the lock of this name, for a process that could not
+    // take it; 0 when unknown.
+    virtual long InstanceHolder(const char* name) {
+        (void)name;
+        return 0;
+    }
 
     // HID devices in enumeration order, and report I/O on an opened device. The ids say what
     // is looked for: a transport that reaches one fixed sensor (TCP, the simulated sensor)

@@ -42,6 +42,11 @@ class ScreenPlatform : public RecordingPlatform {
         RecordingPlatform::DebugOut(text);
         if (onDebug) onDebug(text);
     }
+    // Every fact as it is published, for tests of what a reader of the status file can see.
+    void PublishFact(const char* key, const std::string& value) override {
+        RecordingPlatform::PublishFact(key, value);
+        if (onFact) onFact(key, value);
+    }
     void DrawCircle(int x, int y, TargetColour colour) override {
         RecordingPlatform::DrawCircle(x, y, colour);
         if (person != nullptr && colour == TargetColour::Green) person->ShowTarget(x, y);
@@ -50,6 +55,7 @@ class ScreenPlatform : public RecordingPlatform {
     sim::CalResponder* person = nullptr;
     std::function<void(const std::string&)> onDebug;
     std::function<void()> onTarget;
+    std::function<void(const std::string& key, const std::string& value)> onFact;
 };
 
 struct Target {

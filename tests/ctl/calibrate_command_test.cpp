@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "ctl/ctl_commands.h"
 #include "ctl_fixture.h"
@@ -39,14 +42,21 @@ class CalibrateTest : public CtlTest {
         return changed;
     }
 
-    // Plays the driver taking the request: Calibrating with the request cleared, then `end`.
-    std::thread PlayRun(int32_t end) {
-        return std::thread([this, end] {
+    using Facts = std::vector<std::pair<std::string, std::string>>;
+
+    // Plays the driver taking the request as its run `number`: the number published, then
+    // Calibrating with the request cleared; at the end the outcome `ended` (a run that stores
+    // its record publishes "last-run" and then "last-run-number"), then `end`.
+    std::thread PlayRun(int32_t end, int number = 1, Facts ended = {}) {
+        if (ended.empty()) ended = {{"last-run", "stored"}, {"last-run-number", "1"}};
+        return std::thread([this, end, number, ended] {
             while (ShareLoad(Block().CalibF) == 0) std::this_thread::sleep_for(milliseconds(5));
             std::this_thread::sleep_for(milliseconds(150));  // the next report comes
+            SetFacts({{"last-run-number", ""}, {"run-number", std::to_string(number)}});
             ShareStore(Block().DriverState, Calibrating);
             ShareStore(Block().CalibF, 0);
             std::this_thread::sleep_for(milliseconds(250));
+            if (end == Running) SetFacts(ended);
             ShareStore(Block().DriverState, end);
         });
     }
@@ -137,6 +147,7 @@ TEST_F(CalibrateTest, DuringARunOrAtTheEndNothingIsRequested) {
 }
 
 TEST_F(CalibrateTest, WaitFollowsTheRunToRunning) {
+    SetFacts({});
     std::thread driver = PlayRun(Running);
     int code = CalibrateCommand(Ctx(), {"--grid", "4x3", "--wait"});
     driver.join();
@@ -149,12 +160,12 @@ TEST_F(CalibrateTest, WaitFollowsTheRunToRunning) {
                          "calibration done, the driver is running (driver state Running)\n");
 }
 
-// The driver publishes the record's outcome before it runs again: the wait reads this run's
-// outcome, whatever the last run left in the file.
+// The wait ends with the outcome of the run that the driver took for this request, which
+// carries that run's number, whatever an earlier run left in the file.
 struct OutcomeCase {
     const char* name;
-    const char* before;  // "last-run" of an earlier run; empty: none
-    const char* now;     // "last-run" that this run publishes
+    std::vector<std::pair<std::string, std::string>> before;  // what earlier runs left
+    std::vector<std::pair<std::string, std::string>> ended;   // what this run publishes at its end
     int code;
     const char* err;
 };
@@ -164,28 +175,12 @@ void PrintTo(const OutcomeCase& c, std::ostream* os) {
 }
 
 class CalibrateOutcomeTest : public CalibrateTest,
-                             public ::testing::WithParamInterface<OutcomeCase> {
-  protected:
-    void PublishLastRun(const std::string& value) {
-        PublishedStatus status;
-        status.pid = getpid();
-        status.SetFact("last-run", value);
-        ASSERT_TRUE(WriteStatusFile(ctx_.statusFilePath, status));
-    }
-};
+                             public ::testing::WithParamInterface<OutcomeCase> {};
 
 TEST_P(CalibrateOutcomeTest, WaitEndsWithTheOutcomeOfThisRun) {
     const OutcomeCase& c = GetParam();
-    PublishLastRun(c.before);
-    std::thread driver([this, &c] {
-        while (ShareLoad(Block().CalibF) == 0) std::this_thread::sleep_for(milliseconds(5));
-        std::this_thread::sleep_for(milliseconds(150));  // the next report comes
-        ShareStore(Block().DriverState, Calibrating);
-        ShareStore(Block().CalibF, 0);
-        std::this_thread::sleep_for(milliseconds(250));
-        PublishLastRun(c.now);
-        ShareStore(Block().DriverState, Running);
-    });
+    SetFacts(c.before);
+    std::thread driver = PlayRun(Running, 5, c.ended);
     int code = CalibrateCommand(Ctx(), {"--grid", "4x3", "--wait"});
     driver.join();
     EXPECT_EQ(code, c.code);
@@ -193,17 +188,89 @@ TEST_P(CalibrateOutcomeTest, WaitEndsWithTheOutcomeOfThisRun) {
     EXPECT_EQ(Out().find("calibration done") != std::string::npos, c.code == kExitOk) << Out();
 }
 
+constexpr const char* kUnknown =
+    "padlinkctl calibrate: the driver published no outcome of the run; whether it stored a "
+    "calibration is unknown\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Records, CalibrateOutcomeTest,
     ::testing::Values(
-        OutcomeCase{"Stored", "", "stored", kExitOk, ""},
-        OutcomeCase{"StoredAfterARefusal", "refused", "stored", kExitOk, ""},
-        OutcomeCase{"Refused", "stored", "refused", kExitNotRunning,
+        OutcomeCase{"Stored",
+                    {{"run-number", "4"}},
+                    {{"last-run", "stored"}, {"last-run-number", "5"}},
+                    kExitOk,
+                    ""},
+        OutcomeCase{"StoredAfterARefusal",
+                    {{"run-number", "4"}, {"last-run", "refused"}, {"last-run-number", "4"}},
+                    {{"last-run", "stored"}, {"last-run-number", "5"}},
+                    kExitOk,
+                    ""},
+        OutcomeCase{"Refused",
+                    {{"run-number", "4"}, {"last-run", "stored"}, {"last-run-number", "4"}},
+                    {{"last-run", "refused"}, {"last-run-number", "5"}},
+                    kExitNotRunning,
                     "padlinkctl calibrate: the sensor refused to store the new calibration; the "
-                    "driver uses it until it starts again. Calibrate again\n"}),
+                    "driver uses it until it starts again. Calibrate again\n"},
+        OutcomeCase{"Cancelled",
+                    {{"run-number", "4"}},
+                    {{"last-run", "cancelled"}, {"last-run-number", "5"}},
+                    kExitNotRunning,
+                    "padlinkctl calibrate: the run was cancelled; the driver runs with the "
+                    "calibration of before the run\n"},
+        // A driver that says nothing of the run's outcome has not said that it stored one.
+        OutcomeCase{"NoOutcome",
+                    {{"run-number", "4"}},
+                    {{"last-run-number", "5"}},
+                    kExitNotRunning,
+                    kUnknown},
+        // A run whose outcome was replaced by a later run's before it was read is unknown.
+        OutcomeCase{"ReplacedByALaterRun",
+                    {{"run-number", "4"}, {"last-run", "stored"}, {"last-run-number", "4"}},
+                    {{"run-number", "6"}, {"last-run", "stored"}, {"last-run-number", "6"}},
+                    kExitNotRunning,
+                    "padlinkctl calibrate: a later run ended before the outcome of this one was "
+                    "read; whether it stored a calibration is unknown\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A check that the driver takes while the request waits shows Calibrating too, but it is not
+// the run, and what an earlier run stored is not this run's outcome.
+TEST_F(CalibrateTest, ACheckBeforeTheRunIsNotTheRun) {
+    SetFacts({{"run-number", "4"}, {"last-run", "stored"}, {"last-run-number", "4"}});
+    std::thread driver([this] {
+        while (ShareLoad(Block().CalibF) == 0) std::this_thread::sleep_for(milliseconds(5));
+        SetFacts({{"check-number", "1"}});
+        ShareStore(Block().DriverState, Calibrating);
+        std::this_thread::sleep_for(milliseconds(250));
+        SetFacts({{"last-check", "done"}, {"last-check-number", "1"}});
+        ShareStore(Block().DriverState, Running);
+        std::this_thread::sleep_for(milliseconds(250));
+        SetFacts({{"last-run-number", ""}, {"run-number", "5"}});
+        ShareStore(Block().DriverState, Calibrating);
+        ShareStore(Block().CalibF, 0);
+        std::this_thread::sleep_for(milliseconds(250));
+        SetFacts({{"last-run", "refused"}, {"last-run-number", "5"}});
+        ShareStore(Block().DriverState, Running);
+    });
+    const int code = CalibrateCommand(Ctx(), {"--grid", "4x3", "--wait"});
+    driver.join();
+    EXPECT_EQ(code, kExitNotRunning);
+    EXPECT_EQ(Err(),
+              "padlinkctl calibrate: the sensor refused to store the new calibration; the driver "
+              "uses it until it starts again. Calibrate again\n");
+}
+
+// With --wait the run must be followable: without a running driver's status file nothing is
+// asked for.
+TEST_F(CalibrateTest, WaitWithoutTheDriversStatusFileRequestsNothing) {
+    EXPECT_EQ(CalibrateCommand(Ctx(), {"--grid", "4x3", "--wait"}), kExitNotRunning);
+    EXPECT_EQ(Err(),
+              "padlinkctl calibrate: the driver publishes no status file, so it cannot be "
+              "reached; the run could not be followed, so nothing was requested\n");
+    EXPECT_TRUE(ChangedBytes().empty());
+}
+
 TEST_F(CalibrateTest, WaitFailsWhenTheDriverStopsInstead) {
+    SetFacts({});
     std::thread driver = PlayRun(Stopped);
     int code = CalibrateCommand(Ctx(), {"--wait"});
     driver.join();
@@ -215,6 +282,7 @@ TEST_F(CalibrateTest, WaitFailsWhenTheDriverProcessGoes) {
     ChildHolder driver(UniqueSectionName());
     ASSERT_TRUE(driver.Holding());
     ctx_.sectionName = driver.Name();
+    SetFacts({});
     driver.ReleaseAfter(250);
     int code = CalibrateCommand(Ctx(), {"--grid", "4x3", "--side-space", "5", "--wait"});
     EXPECT_EQ(code, kExitNotRunning);
@@ -222,6 +290,7 @@ TEST_F(CalibrateTest, WaitFailsWhenTheDriverProcessGoes) {
 }
 
 TEST_F(CalibrateTest, WaitGivesUpAfterItsTimeOutAndCtrlC) {
+    SetFacts({});
     EXPECT_EQ(CalibrateCommand(Ctx(), {"--wait", "--timeout", "1"}), kExitGaveUp);
     EXPECT_NE(Err().find("stopped waiting after 1 s"), std::string::npos);
     EXPECT_EQ(Block().CalibF, 1);  // the request stays

@@ -5,13 +5,17 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/share_block.h"
 #include "ctl/ctl_context.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/status_file.h"
 
 namespace padlink::test {
 
@@ -48,6 +52,29 @@ class ChildHolder {
     std::thread releaser_;
 };
 
+// A process that stands in for the running driver: it holds the driver's instance lock at
+// `lockPath` and takes the signals that padlinkctl sends it, reporting each to the test.
+class DriverStandIn {
+  public:
+    explicit DriverStandIn(const std::string& lockPath);
+    ~DriverStandIn();
+    DriverStandIn(const DriverStandIn&) = delete;
+    DriverStandIn& operator=(const DriverStandIn&) = delete;
+
+    // Its pid once it holds the lock; -1 when it could not take it.
+    pid_t Pid() const { return pid_; }
+    // The next signal it took and the value that came with it; false when none came within
+    // `limitMs` (a limit for a test that would otherwise hang, not a measure).
+    bool NextSignal(int* signal, int* value, int limitMs = 5000);
+    // True when it has taken no signal that was sent before this call (and not reported yet):
+    // a marker sent now comes out first.
+    bool TookNothing();
+
+  private:
+    pid_t pid_ = -1;
+    int reports_ = -1;
+};
+
 class CtlTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -59,6 +86,13 @@ class CtlTest : public ::testing::Test {
     CtlContext& Ctx() { return ctx_; }
     std::string Out() const { return out_.str(); }
     std::string Err() const { return err_.str(); }
+    // The pid of the driver that holds the instance lock of the test's runtime folder: a child
+    // started on first use (see DriverStandIn).
+    pid_t DriverPid();
+    DriverStandIn& Driver();
+    // Sets these facts (an empty value withdraws one) in the status file of the driver that
+    // DriverPid() names, as the driver publishes them one after another.
+    void SetFacts(const std::vector<std::pair<std::string, std::string>>& facts);
 
     std::string sectionName_;
     LinuxPlatform plat_{LinuxOptions{}};
@@ -68,6 +102,8 @@ class CtlTest : public ::testing::Test {
     std::atomic<bool> stop_{false};
     TempFolder runtime_;
     CtlContext ctx_{plat_, out_, err_};
+    std::unique_ptr<DriverStandIn> driver_;
+    PublishedStatus published_;
 };
 
 }  // namespace padlink::test

@@ -4,7 +4,8 @@
 namespace padlink {
 
 LinuxPlatform::LinuxPlatform(LinuxOptions options) : options_(std::move(options)) {
-    OpenPointer();
+    // The driver opens its pointer once it knows that it is the user's one driver.
+    if (!options_.isDriver) OpenPointer();
 }
 LinuxPlatform::~LinuxPlatform() {
     ClosePointer();

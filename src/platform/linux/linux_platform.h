@@ -40,9 +40,10 @@ struct LinuxOptions {
     // that lies in `installedDir` reads the user's settings folder, then `systemSettingsDir`.
     std::string installedDir;
     std::string systemSettingsDir;
-    // The driver itself (not a tool or a test) publishes its status file in the runtime folder
-    // once it holds the instance lock.
-    bool publishStatus = false;
+    // The driver itself (not a tool or a test): a second driver of the user is told apart before
+    // anything is opened, so its pointer is opened, and its status file published in the
+    // runtime folder, once it holds the instance lock.
+    bool isDriver = false;
 };
 
 class LinuxPlatform : public Platform {
@@ -72,6 +73,7 @@ class LinuxPlatform : public Platform {
     void* OpenSection(const char* name, size_t size) override;
     void* CreateSection(const char* name, size_t size) override;
     bool AcquireInstanceLock(const char* name) override;
+    long InstanceHolder(const char* name) override;
     std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) override;
     HidHandle* HidOpen(const std::string& path, HidAccess access) override;
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
@@ -158,6 +160,15 @@ bool StderrIsJournal();
 // The POSIX shared memory name of the section `name`: "/" + name + the user's id, for example
 // "/ScwMapFile1000".
 std::string SectionShmName(const char* name);
+
+// The backend's OpenSection and CreateSection, without a line for the person: a section that
+// is there but not this user's own (another user's, or one that others may open while a process
+// holds it) is refused, with `refusal` (when given) saying why and naming it. A stale section of
+// this user's is made new by CreateOwnSection.
+void* OpenOwnSection(const char* name, size_t size, std::string* refusal);
+void* CreateOwnSection(const char* name, size_t size, std::string* refusal);
+// Why OpenOwnSection would refuse the section `name` now; empty when it would not.
+std::string SectionRefusal(const char* name);
 
 // For a view returned by OpenSection or CreateSection: true while any other open of the section
 // (another process, or another open in this one) still holds it. A companion uses this to tell

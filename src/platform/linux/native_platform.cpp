@@ -31,7 +31,7 @@ std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std
     // filter; on a terminal they would bury the person's lines unless asked for.
     linux.journal = StderrIsJournal();
     linux.debugToStderr = options.verbose || linux.journal;
-    linux.publishStatus = true;
+    linux.isDriver = true;
     return std::make_unique<LinuxPlatform>(linux);
 }
 

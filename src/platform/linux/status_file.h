@@ -2,6 +2,7 @@
 // shared block, for facts that the block has no field for.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +28,10 @@ struct PublishedStatus {
     void SetFact(const std::string& key, const std::string& value);
 };
 
-// $XDG_RUNTIME_DIR/padlink.status (or the runtime folder's fallback).
+// The most a status file may hold; a larger one is not the driver's.
+inline constexpr size_t kMaxStatusFileBytes = 256 * 1024;
+
+// padlink.status in the user's runtime folder; empty when there is no runtime folder.
 std::string StatusFilePath();
 
 std::string FormatStatusFile(const PublishedStatus& status);
@@ -37,10 +41,13 @@ bool ParseStatusFile(const std::string& text, PublishedStatus* status);
 // Replaces the file at `path` at once (written beside it, then renamed over it), so that a
 // reader sees the old file or the new one, never half of one.
 bool WriteStatusFile(const std::string& path, const PublishedStatus& status);
-// False when the file is missing, unreadable, not this user's or not in the format.
+// False when the file is missing, unreadable, not a plain file of this user (a link, a FIFO),
+// larger than kMaxStatusFileBytes or not in the format.
 bool ReadStatusFile(const std::string& path, PublishedStatus* status);
 
-// True while the process that wrote `status` still runs.
-bool StatusWriterAlive(const PublishedStatus& status);
+// True while the process that wrote `status` is this user's running driver: the process that
+// holds the driver's instance lock at `lockPath` (a file that a driver killed or crashed leaves
+// behind names a process that holds nothing, or one that has taken over its pid).
+bool StatusWriterRuns(const PublishedStatus& status, const std::string& lockPath);
 
 }  // namespace padlink

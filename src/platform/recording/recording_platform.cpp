@@ -192,6 +192,10 @@ bool RecordingPlatform::AcquireInstanceLock(const char* name) {
     return locks_.insert(name).second;
 }
 
+long RecordingPlatform::InstanceHolder(const char* name) {
+    return locks_.count(name) != 0 ? instanceHolder_.load() : 0;
+}
+
 std::vector<HidDeviceInfo> RecordingPlatform::HidEnumerate(uint16_t, uint16_t) {
     std::vector<HidDeviceInfo> out;
     for (auto& [info, device] : devices_) out.push_back(info);

@@ -68,6 +68,8 @@ class RecordingPlatform : public Platform {
     void AddHidDevice(const HidDeviceInfo& info, FakeHidDevice* device);
     // What LastHidFailure says when no device was listed or opened (by default no device).
     void SetHidFailure(HidFailure failure) { hidFailure_ = failure; }
+    // The pid that InstanceHolder names for a lock this backend holds already (0: unknown).
+    void SetInstanceHolder(long pid) { instanceHolder_ = pid; }
     // HID handles opened and not yet closed.
     int OpenHidHandles() const { return openHandles_.load(); }
     // Makes a section exist as if another process had created it; returns its memory.
@@ -100,6 +102,7 @@ class RecordingPlatform : public Platform {
     void* OpenSection(const char* name, size_t size) override;
     void* CreateSection(const char* name, size_t size) override;
     bool AcquireInstanceLock(const char* name) override;
+    long InstanceHolder(const char* name) override;
     std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) override;
     HidHandle* HidOpen(const std::string& path, HidAccess access) override;
     HidReadResult HidRead(HidHandle* handle, uint8_t report[9], uint32_t timeoutMs) override;
@@ -137,6 +140,7 @@ class RecordingPlatform : public Platform {
     std::string exeDir_ = ".";
     std::map<std::string, std::unique_ptr<std::vector<uint8_t>>> sections_;
     std::set<std::string> locks_;
+    std::atomic<long> instanceHolder_{0};
     std::vector<std::pair<HidDeviceInfo, FakeHidDevice*>> devices_;
     std::atomic<int> openHandles_{0};
     std::atomic<HidFailure> hidFailure_{HidFailure::NoDevice};

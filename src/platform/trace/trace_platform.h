@@ -44,6 +44,7 @@ class TracePlatform : public Platform {
         return inner_.CreateSection(name, size);
     }
     bool AcquireInstanceLock(const char* name) override { return inner_.AcquireInstanceLock(name); }
+    long InstanceHolder(const char* name) override { return inner_.InstanceHolder(name); }
     std::vector<HidDeviceInfo> HidEnumerate(uint16_t vendorId, uint16_t productId) override {
         return inner_.HidEnumerate(vendorId, productId);
     }

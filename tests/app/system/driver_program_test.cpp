@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -535,23 +536,98 @@ TEST_F(DriverProgramTest, UnidentifiedTypeEndsTheDriverAtStateTwo) {
     EXPECT_EQ(BlockField(kDriverState), 2);
 }
 
-TEST_F(DriverProgramTest, SecondInstanceEndsAtOnceAndSilently) {
+// A second driver of the user tells its instance apart first: it says in one line which
+// driver runs, and ends with 0 before it opens anything (no trace, no pointer, no block).
+TEST_F(DriverProgramTest, SecondInstanceSaysWhichDriverRunsAndEndsAtOnce) {
     std::string port = StartSim({});
     ASSERT_FALSE(port.empty());
     StartSampler();
     driver_ = StartDriver(port);
     ASSERT_TRUE(WaitForState(2, 10000));
 
-    std::unique_ptr<ChildProcess> second = StartDriver(port, "second");
+    std::unique_ptr<ChildProcess> second =
+        StartDriverWith({"--sensor", "tcp:127.0.0.1:" + port, "--pointer", "auto"}, env_, "second");
     int code = -1;
     ASSERT_TRUE(second->WaitExit(3000, &code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFileText(Path("second.out")), "");
-    EXPECT_EQ(ReadFileText(Path("second.err")), "");
-    EXPECT_EQ(ReadFileText(Path("second.trace")), "");
+    EXPECT_EQ(ReadFileText(Path("second.err")), "padlink: this user's driver already runs (pid " +
+                                                    std::to_string(driver_->Pid()) +
+                                                    "); this one ends\n");
+    EXPECT_FALSE(fs::exists(Path("second.trace")));
     // The first goes on undisturbed.
     EXPECT_TRUE(driver_->Running());
     EXPECT_NE(BlockField(kDriverState), -1);
+}
+
+// Another user who makes this user's block first (open to all, and held) gets nothing: the
+// driver refuses it with a line that names it, makes no use of it and ends as it does when it
+// cannot make a block; padlinkctl does not use it either.
+TEST_F(DriverProgramTest, AnotherUsersBlockOfOurNameIsRefusedAndLeftUntouched) {
+    if (getuid() != 0) GTEST_SKIP() << "only root can make a block as another user";
+    constexpr uid_t kIntruder = 65534;
+    const std::string shm = ShareBlockShmName();
+    int ready[2];
+    int release[2];
+    // Not inherited by the programs started below, which would keep the release open.
+    ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(release, O_CLOEXEC), 0);
+    const pid_t intruder = fork();
+    if (intruder == 0) {
+        close(ready[0]);
+        close(release[1]);
+        umask(0);
+        if (setgid(kIntruder) != 0 || setuid(kIntruder) != 0) _exit(2);
+        const int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 || ftruncate(fd, kShareBlockSize) != 0 || flock(fd, LOCK_SH) != 0) _exit(3);
+        char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) _exit(4);
+        while (read(release[0], &byte, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char byte = 0;
+    const bool made = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    auto cleanUp = [&] {
+        close(release[1]);
+        waitpid(intruder, nullptr, 0);
+        shm_unlink(shm.c_str());
+    };
+    if (!made) cleanUp();
+    ASSERT_TRUE(made) << "the other user could not make the block";
+
+    const std::string refusal = "the shared block /dev/shm" + shm +
+                                " belongs to another user (uid 65534); it is not used: remove it "
+                                "(as its owner or as root), then start the driver again";
+    std::string port = StartSim({});
+    driver_ = StartDriver(port);
+    const int code = WaitDriverExit(10000);
+    std::vector<uint8_t> left(kShareBlockSize, 0xFF);
+    const int fd = open(("/dev/shm" + shm).c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read =
+        fd >= 0 && pread(fd, left.data(), left.size(), 0) == static_cast<ssize_t>(left.size());
+    if (fd >= 0) close(fd);
+    ChildProcess ctl({BuildDir() + "/padlinkctl", "status"}, env_, Path("ctl.out"), Path("ctl.err"),
+                     dir_);
+    int ctlCode = -1;
+    const bool ctlEnded = ctl.WaitExit(10000, &ctlCode);
+    cleanUp();
+
+    EXPECT_EQ(code, exit_code::kFailed);
+    // Said once, though both the open and the create met it.
+    const std::vector<std::string> lines = ErrLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "padlink: error: " + refusal), 1)
+        << ReadFileText(Path("driver.err"));
+    EXPECT_TRUE(ErrHas("padlink: error: the shared status block cannot be made; the driver ends"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(left, std::vector<uint8_t>(kShareBlockSize, 0)) << "the driver wrote into it";
+    EXPECT_FALSE(Traced("debug Connected!"));
+    ASSERT_TRUE(ctlEnded);
+    EXPECT_EQ(ctlCode, 1);
+    EXPECT_EQ(ReadFileText(Path("ctl.err")), "padlinkctl: " + refusal + "\n");
 }
 
 TEST_F(DriverProgramTest, PendingRequestOfTheCompanionStartsACalibrationAfterStartUp) {

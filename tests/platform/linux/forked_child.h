@@ -28,6 +28,8 @@ class ForkedChild {
     void Kill();
     // In the parent: the child's exit code, or 128 + the signal that ended it.
     int Wait();
+    // In the parent: the child's pid.
+    pid_t Pid() const { return pid_; }
 
   private:
     pid_t pid_ = -1;

@@ -1,6 +1,7 @@
 // The POSIX shared section and the instance lock of the Linux backend, between real processes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "forked_child.h"
+#include "platform/linux/instance_lock.h"
 #include "platform/linux/linux_platform.h"
 #include "support/temp_dir.h"
 
@@ -130,6 +132,66 @@ TEST(LinuxSection, AStaleSectionOpenToOthersIsTakenOverOwnerOnly) {
     ExpectAbsentThenCreatedFresh(name);
 }
 
+// A section of our name that is not this user's own, held by a live process: another user's
+// (made first, open to all), or ours but open to others. Neither is used: both the open and the
+// create refuse it with a line that names it, and its bytes stay as they were.
+struct ForeignCase {
+    const char* name;
+    uid_t owner;  // 0: this user
+    mode_t mode;
+    const char* why;
+};
+
+void PrintTo(const ForeignCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ForeignSectionTest : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(ForeignSectionTest, IsRefusedWithALineThatNamesIt) {
+    const ForeignCase& c = GetParam();
+    const uid_t owner = c.owner == 0 ? getuid() : c.owner;
+    if (owner != getuid() && getuid() != 0) GTEST_SKIP() << "only root can act as another user";
+    TestSectionName name;
+    const std::string shm = name.ShmName();  // ours, whoever makes it
+    ForkedChild holder([&](ForkedChild& self) {
+        if (owner != getuid() && (setgid(owner) != 0 || setuid(owner) != 0)) return 2;
+        umask(0);
+        int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL, c.mode);
+        if (fd < 0 || ftruncate(fd, kSize) != 0 || flock(fd, LOCK_SH) != 0) return 3;
+        void* view = mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (view == MAP_FAILED) return 4;
+        std::memset(view, 0x44, kSize);
+        self.ReadyThenWait();
+        return 0;
+    });
+    ASSERT_TRUE(holder.WaitReady()) << holder.Wait();
+
+    std::string refusal;
+    EXPECT_EQ(OpenOwnSection(name.Name(), kSize, &refusal), nullptr);
+    const std::string expected = "the shared block " + name.ShmPath() + " " + c.why +
+                                 "; it is not used: remove it (as its owner or as root), then "
+                                 "start the driver again";
+    EXPECT_EQ(refusal, expected);
+    refusal.clear();
+    EXPECT_EQ(CreateOwnSection(name.Name(), kSize, &refusal), nullptr);
+    EXPECT_EQ(refusal, expected);
+    EXPECT_EQ(SectionRefusal(name.Name()), expected);
+    EXPECT_EQ(FileBytes(name.ShmPath()), std::string(kSize, '\x44'));
+    EXPECT_EQ(Mode(name.ShmPath()), c.mode);
+    holder.Release();
+    EXPECT_EQ(holder.Wait(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, ForeignSectionTest,
+    ::testing::Values(
+        ForeignCase{"AnotherUsersOpenToAll", 65534, 0666, "belongs to another user (uid 65534)"},
+        ForeignCase{"AnotherUsersOwnerOnly", 65534, 0600, "belongs to another user (uid 65534)"},
+        ForeignCase{"OursOpenToOthers", 0, 0644,
+                    "may be opened by other users (mode 0644, not 0600)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The instance lock lives in the runtime folder; each test gets its own.
 class InstanceLockTest : public ::testing::Test {
   protected:
@@ -177,6 +239,28 @@ TEST_F(InstanceLockTest, ASecondHolderIsRefusedWhileTheFirstLives) {
     first.Release();
     EXPECT_EQ(first.Wait(), 0);
     EXPECT_EQ(TryLockInChild(name.c_str()), 0);
+}
+
+// The lock names its holder: a second driver can say which one runs, and padlinkctl can tell
+// the running driver from a process that only has its old pid.
+TEST_F(InstanceLockTest, NamesTheProcessThatHoldsIt) {
+    const std::string name = "padlink-test-" + std::to_string(getpid());
+    const std::string path = InstanceLockPath(name.c_str());
+    ASSERT_EQ(path, runtime_.Path().string() + "/" + name + ".lock");
+    EXPECT_EQ(InstanceLockHolder(path), 0) << "no lock file yet";
+    ForkedChild first([&](ForkedChild& self) { return HoldLock(self, name.c_str()); });
+    ASSERT_TRUE(first.WaitReady());
+    EXPECT_EQ(InstanceLockHolder(path), first.Pid());
+    EXPECT_EQ(LinuxPlatform(Quiet()).InstanceHolder(name.c_str()), first.Pid());
+    ForkedChild second([&](ForkedChild&) {
+        long holder = 0;
+        const InstanceLock lock = TakeInstanceLock(path, &holder);
+        return lock == InstanceLock::Held && holder == first.Pid() ? 0 : 1;
+    });
+    EXPECT_EQ(second.Wait(), 0);
+    first.Release();
+    EXPECT_EQ(first.Wait(), 0);
+    EXPECT_EQ(InstanceLockHolder(path), 0);
 }
 
 TEST_F(InstanceLockTest, AKilledHolderLeavesNoLockBehind) {
