@@ -50,7 +50,7 @@ class RunNumbersTest : public CalibrationRunTest {
         plat().ClearEvents();
         AskForCheck(0, 0);
         plat().Advance(20);
-        CheckRun(nullptr);
+        CheckWorkerThread(nullptr);
         plat().Advance(20);
         screen_->onTarget = nullptr;
     }
