@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,18 +15,6 @@
 namespace padlink {
 
 namespace {
-
-struct Pixel {
-    double x = 0.0;
-    double y = 0.0;
-    bool mapped = false;
-};
-
-Pixel MapSample(double u, double v) {
-    Pixel p;
-    p.mapped = MapSensorPoint(u, v, &p.x, &p.y);
-    return p;
-}
 
 // The mean, the maximum and its target over each target's spread.
 SpreadFigures FiguresOf(const std::vector<double>& spreads) {
@@ -52,13 +41,13 @@ std::vector<double> SpreadsOf(const CaptureSamples* samples, int n) {
 }  // namespace
 
 double SampleSpreadPx(const CaptureSamples& samples) {
-    Pixel at[kCaptureSamples];
-    for (int k = 0; k < kCaptureSamples; ++k) at[k] = MapSample(samples.u[k], samples.v[k]);
+    std::optional<Point> at[kCaptureSamples];
+    for (int k = 0; k < kCaptureSamples; ++k) at[k] = MapToScreen({samples.u[k], samples.v[k]});
     double widest = 0.0;
     for (int a = 0; a < kCaptureSamples; ++a) {
         for (int b = a + 1; b < kCaptureSamples; ++b) {
-            if (!at[a].mapped || !at[b].mapped) continue;
-            widest = std::max(widest, std::hypot(at[a].x - at[b].x, at[a].y - at[b].y));
+            if (!at[a] || !at[b]) continue;
+            widest = std::max(widest, std::hypot(at[a]->x - at[b]->x, at[a]->y - at[b]->y));
         }
     }
     return widest;

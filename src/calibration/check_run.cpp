@@ -3,6 +3,7 @@
 #include "calibration/check_run.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "calibration/calibration_run.h"
@@ -38,12 +39,14 @@ RunEnd CheckOne(bool companion, CheckPoint* point) {
     Point sensor;
     const RunEnd captured = CapturePoint(&sensor);
     if (captured != RunEnd::Completed) return captured;
-    if (!MapSensorPoint(sensor.x, sensor.y, &point->mappedX, &point->mappedY)) {
+    if (const std::optional<Point> mapped = MapToScreen(sensor)) {
+        point->mappedX = mapped->x;
+        point->mappedY = mapped->y;
+        point->error = std::hypot(point->mappedX - point->x, point->mappedY - point->y);
+    } else {
         // Outside the tables: the pointer would not move there at all.
         point->mappedX = point->mappedY = -1.0;
         point->error = -1.0;
-    } else {
-        point->error = std::hypot(point->mappedX - point->x, point->mappedY - point->y);
     }
     if (DrawsTargets()) Plat().DrawCircle(point->x, point->y, TargetColour::Black);
     ToneOrWait(500, 200);

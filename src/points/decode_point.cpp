@@ -50,14 +50,16 @@ std::optional<Point> OnScreen(double u, double v) {
 
 }  // namespace
 
-bool MapSensorPoint(double u, double v, double* x, double* y) {
-    if (geometry.CellU <= 0 || geometry.CellV <= 0) return false;
+std::optional<Point> MapToScreen(Point sensor) {
+    const double u = sensor.x;
+    const double v = sensor.y;
+    if (geometry.CellU <= 0 || geometry.CellV <= 0) return std::nullopt;
     double cu = u / geometry.CellU;
     double cv = v / geometry.CellV;
     // The cell and its neighbours along u and v must lie in the part of the tables the last
     // build filled.
     if (!(cu >= 0.0 && cv >= 0.0 && cu < TableNodesU() - 1 && cv < TableNodesV() - 1)) {
-        return false;
+        return std::nullopt;
     }
     int i = static_cast<int>(cu);
     int j = static_cast<int>(cv);
@@ -69,15 +71,7 @@ bool MapSensorPoint(double u, double v, double* x, double* y) {
     double my = tables.MapY[i][j] +
                 du * (tables.MapY[i + 1][j] - tables.MapY[i][j]) / geometry.CellU +
                 dv * (tables.MapY[i][j + 1] - tables.MapY[i][j]) / geometry.CellV;
-    *x = mx * grid.RefScaleX;
-    *y = my * grid.RefScaleY;
-    return true;
-}
-
-std::optional<Point> MapToScreen(Point sensor) {
-    Point screen;
-    if (!MapSensorPoint(sensor.x, sensor.y, &screen.x, &screen.y)) return std::nullopt;
-    return screen;
+    return Point{mx * grid.RefScaleX, my * grid.RefScaleY};
 }
 
 std::optional<Point> DecodePoint(const PointPayload& payload) {

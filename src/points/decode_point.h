@@ -19,8 +19,5 @@ std::optional<Point> DecodeCalPoint(const PointPayload& payload);
 // Maps a sensor point to screen pixels through MapX, MapY; none when the point's grid cell lies
 // outside the filled part of the tables.
 std::optional<Point> MapToScreen(Point sensor);
-// The same mapping of the sensor point (u, v) into (*x, *y); false, with *x and *y unchanged,
-// outside the filled part of the tables.
-bool MapSensorPoint(double u, double v, double* x, double* y);
 
 }  // namespace padlink

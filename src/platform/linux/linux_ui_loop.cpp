@@ -79,11 +79,11 @@ int SendTimer::Fd() {
 }
 
 void SendTimer::Arm(uint32_t periodMs) {
-    itimerspec spec{};
-    spec.it_interval.tv_sec = periodMs / 1000;
-    spec.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
-    spec.it_value = spec.it_interval;
-    timerfd_settime(Fd(), 0, &spec, nullptr);
+    itimerspec period{};
+    period.it_interval.tv_sec = periodMs / 1000;
+    period.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
+    period.it_value = period.it_interval;
+    timerfd_settime(Fd(), 0, &period, nullptr);
 }
 
 void LinuxPlatform::StartSendTimer(uint32_t periodMs) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/share_block.h"
@@ -662,6 +664,46 @@ TEST_F(DriverProgramTest, PendingRequestOfTheCompanionStartsACalibrationAfterSta
     driver_->Signal(SIGTERM);
     EXPECT_EQ(WaitDriverExit(5000), 0);
     EXPECT_EQ(ShareLoad(block->DriverState), -1);
+}
+
+// SIGUSR2 values for a check, as padlinkctl check sends it: a negative value, and one with bits
+// beyond the columns' byte that would read as 10 x 3 if they were cut off, are refused; then a
+// grid padlinkctl sends is taken.
+TEST_F(DriverProgramTest, OnlyACheckGridPadlinkctlWouldSendStartsACheck) {
+    std::string error;
+    ASSERT_TRUE(sim::WriteFlashFile(Path("flash.bin"), CalibratedFlash(), &error)) << error;
+    std::string port = StartSim({"--flash", Path("flash.bin"), "--no-auto-cal"});
+    ASSERT_FALSE(port.empty()) << ReadFileText(Path("sim.err"));
+    driver_ = StartDriver(port);
+    ASSERT_TRUE(WaitFor(
+        [] { return ShareInt(ReadShareBlockCopy(), offsetof(ShareBlock, DriverState)) == Running; },
+        30000))
+        << ReadFileText(Path("driver.err"));
+    const auto askForCheck = [&](int value) {
+        sigval carried{};
+        carried.sival_int = value;
+        return sigqueue(driver_->Pid(), SIGUSR2, carried) == 0;
+    };
+    const std::vector<std::pair<int, std::string>> refused = {
+        {-1,
+         "padlink: warning: a check's grid must have 1 to 10 cells along each side; -1 x 255 is "
+         "refused and nothing was checked"},
+        {0x10A03,
+         "padlink: warning: a check's grid must have 1 to 10 cells along each side; 266 x 3 is "
+         "refused and nothing was checked"},
+    };
+    for (const auto& [value, refusal] : refused) {
+        // Ordinary signals are not queued: each is taken before the next is sent.
+        ASSERT_TRUE(askForCheck(value));
+        EXPECT_TRUE(WaitFor([&] { return ErrHas(refusal); }, 10000))
+            << value << "\n"
+            << ReadFileText(Path("driver.err"));
+    }
+    ASSERT_TRUE(askForCheck(2 * 256 + 1));
+    ASSERT_TRUE(WaitFor([&] { return !TraceOf("debug Start check:").empty(); }, 10000))
+        << ReadFileText(Path("driver.err"));
+    EXPECT_EQ(TraceOf("debug Start check:"),
+              (std::vector<std::string>{"debug Start check: 2 points"}));
 }
 
 }  // namespace
