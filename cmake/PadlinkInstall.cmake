@@ -147,3 +147,6 @@ install(CODE "
     message(STATUS \"Installing: \${wants}/padlink.service -> ../padlink.service\")
     file(CREATE_LINK ../padlink.service \"\${wants}/padlink.service\" SYMBOLIC)")
 install(FILES ${packaging}/linux/padlink-uinput.conf DESTINATION ${PADLINK_MODULES_LOAD_DIR})
+# The project's icon, named "padlink" wherever the desktop shows the driver.
+install(FILES ${packaging}/icons/padlink.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
