@@ -5,11 +5,11 @@ namespace padlink {
 
 ShareBlock* OpenDriverBlock(const CtlContext& ctx) {
     return static_cast<ShareBlock*>(
-        OpenOwnSection(ctx.sectionName.c_str(), kShareBlockSize, nullptr));
+        ctx.plat.OpenSectionSilently(ctx.sectionName.c_str(), kShareBlockSize));
 }
 
-bool DriverStillThere(const ShareBlock* block) {
-    return SectionHeldByOthers(block);
+bool DriverStillThere(const CtlContext& ctx, const ShareBlock* block) {
+    return ctx.plat.SectionHeldByOthers(block);
 }
 
 void SayNotRunning(const CtlContext& ctx) {

@@ -13,7 +13,7 @@ namespace padlink {
 ShareBlock* OpenDriverBlock(const CtlContext& ctx);
 
 // False once the driver has gone: nobody but padlinkctl holds the block any longer.
-bool DriverStillThere(const ShareBlock* block);
+bool DriverStillThere(const CtlContext& ctx, const ShareBlock* block);
 
 // The text for a driver that is not running, to standard error; for a block that is there but
 // not this user's own, why it is not used.

@@ -34,7 +34,7 @@ FollowEnd FollowNumbered(const CtlContext& ctx, ShareBlock& block, const Numbere
     bool outcomeRead = false;
     for (;;) {
         const int32_t state = ShareLoad(block.DriverState);
-        if (state == Stopped || !DriverStillThere(&block)) return FollowEnd::Stopped;
+        if (state == Stopped || !DriverStillThere(ctx, &block)) return FollowEnd::Stopped;
         PublishedStatus facts;
         if (ReadDriverFacts(ctx, &facts)) {
             const long last = NumberFact(facts, kind.ended);

@@ -53,7 +53,7 @@ int WatchCommand(const CtlContext& ctx, const CtlArgList& args) {
     }
     std::string last;
     for (;;) {
-        bool there = DriverStillThere(block);
+        bool there = DriverStillThere(ctx, block);
         std::string line = FormatStatusLine(ReadDriverStatus(*block));
         if (!there) line += " | driver gone";
         if (ctx.terminal) {

@@ -13,6 +13,7 @@
 #include "platform/linux/linux_hid.h"
 #include "platform/linux/linux_services.h"
 #include "platform/linux/monitor_tracker.h"
+#include "platform/linux/status_file.h"
 #include "platform/linux/uinput_pointer.h"
 #include "platform/linux/x11_display.h"
 #include "platform/linux/x11_targets.h"
@@ -87,6 +88,13 @@ class LinuxPlatform : public Platform {
     std::string SettingsPath(const char* fileName) override;
     [[noreturn]] void ExitProcess(int code) override;
 
+    // OpenSection without a line for the person, for a companion that says itself why it found
+    // no driver.
+    void* OpenSectionSilently(const char* name, size_t size);
+    // For a view returned by this platform's OpenSection or CreateSection: true while any other
+    // open of the section still holds it. A companion uses this to tell that the driver has gone.
+    bool SectionHeldByOthers(const void* view);
+
     // The settings folders in the order they are searched.
     std::vector<std::string> SettingsSearchOrder();
     // A plain line for the person running the driver, for information: Tell at Notice::Info.
@@ -103,6 +111,8 @@ class LinuxPlatform : public Platform {
     void SayPointer(PointerKind kind, const std::string& reason);
     // Takes the targets off the screen and lets go of the display.
     void CloseScreen();
+    // A section's refusal, told once.
+    void SayRefusal(const std::string& refusal);
     // The status file: written when this process becomes the user's driver, removed at its end.
     void PublishStatus();
     void WithdrawStatus();
@@ -152,6 +162,13 @@ class LinuxPlatform : public Platform {
     CalWindowConnection calWindow_;
     // The send timer the event loop watches (linux_ui_loop.cpp).
     SendTimer sendTimer_;
+    // The shared sections mapped (linux_section.cpp).
+    SharedSections sections_;
+    // The status file (linux_status.cpp): what it says, kept so that each new fact rewrites the
+    // whole file; its one lock is held for one update and one write.
+    std::mutex statusMutex_;
+    PublishedStatus status_;
+    std::atomic<bool> statusPublished_{false};
 };
 
 // True when standard error is the journal's stream (JOURNAL_STREAM names its device and inode).
@@ -161,18 +178,7 @@ bool StderrIsJournal();
 // "/ScwMapFile1000".
 std::string SectionShmName(const char* name);
 
-// The backend's OpenSection and CreateSection, without a line for the person: a section that
-// is there but not this user's own (another user's, or one that others may open while a process
-// holds it) is refused, with `refusal` (when given) saying why and naming it. A stale section of
-// this user's is made new by CreateOwnSection.
-void* OpenOwnSection(const char* name, size_t size, std::string* refusal);
-void* CreateOwnSection(const char* name, size_t size, std::string* refusal);
-// Why OpenOwnSection would refuse the section `name` now; empty when it would not.
+// Why opening the section `name` would be refused now; empty when it would not.
 std::string SectionRefusal(const char* name);
-
-// For a view returned by OpenSection or CreateSection: true while any other open of the section
-// (another process, or another open in this one) still holds it. A companion uses this to tell
-// that the driver has gone.
-bool SectionHeldByOthers(const void* view);
 
 }  // namespace padlink

@@ -21,7 +21,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "platform/linux/linux_platform.h"
@@ -30,42 +29,8 @@ namespace padlink {
 
 namespace {
 
-// Which descriptor holds each mapped view, so that a holder can later ask whether anyone else
-// still holds the section. The driver and padlinkctl map one or two sections; a test program
-// maps one or two per test and never lets go of them, and a view beyond this count could no
-// longer tell whether its driver is still there.
-struct MappedSection {
-    void* view;
-    int fd;
-};
-constexpr size_t kMaxMappedSections = 256;
-std::mutex gMappedMutex;
-MappedSection gMapped[kMaxMappedSections];
-size_t gMappedCount = 0;
-
-// Maps the section; the descriptor, and with it the shared lock, stays open for the life of the
-// process when the mapping succeeds, and is closed (lock and all) when it fails.
-void* MapShared(int fd, size_t size) {
-    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (view == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    std::lock_guard<std::mutex> lock(gMappedMutex);
-    if (gMappedCount < kMaxMappedSections) gMapped[gMappedCount++] = {view, fd};
-    return view;
-}
-
-int MappedFd(const void* view) {
-    std::lock_guard<std::mutex> lock(gMappedMutex);
-    for (size_t i = 0; i < gMappedCount; ++i) {
-        if (gMapped[i].view == view) return gMapped[i].fd;
-    }
-    return -1;
-}
-
 // True when another process holds the section (our exclusive try fails).
-bool HeldByOthers(int fd) {
+bool OthersHold(int fd) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         flock(fd, LOCK_UN);
         return false;
@@ -135,27 +100,52 @@ bool RefuseOpenToOthers(int fd, const std::string& shm, std::string* refusal) {
     return true;
 }
 
+}  // namespace
+
+// Maps the section; the descriptor, and with it the shared lock, stays open as long as the view
+// is kept, and is closed (lock and all) when the mapping fails.
+void* SharedSections::Keep(int fd, size_t size) {
+    void* view = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (view == MAP_FAILED) {
+        close(fd);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    mapped_.push_back({view, size, fd});
+    return view;
+}
+
 // A new section of ours: owner only whatever the umask, the right size, all zero.
-void* MapNew(int fd, size_t size) {
+void* SharedSections::KeepNew(int fd, size_t size) {
     if (fchmod(fd, 0600) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0 ||
         flock(fd, LOCK_SH) != 0) {
         close(fd);
         return nullptr;
     }
-    return MapShared(fd, size);
+    return Keep(fd, size);
 }
 
-// Each refusal is said once, however often the section is tried.
-void SayRefusal(LinuxPlatform& plat, const std::string& refusal) {
-    static std::mutex mutex;
-    static std::string said;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (refusal == said) return;
-    said = refusal;
-    plat.Tell(Notice::Error, refusal.c_str());
+int SharedSections::FdOf(const void* view) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Mapped& m : mapped_) {
+        if (m.view == view) return m.fd;
+    }
+    return -1;
 }
 
-}  // namespace
+SharedSections::~SharedSections() {
+    for (const Mapped& m : mapped_) {
+        munmap(m.view, m.size);
+        close(m.fd);
+    }
+}
+
+bool SharedSections::FirstTimeRefused(const std::string& refusal) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (refusal == refusalSaid_) return false;
+    refusalSaid_ = refusal;
+    return true;
+}
 
 std::string SectionShmName(const char* name) {
     std::string shm = "/";
@@ -164,7 +154,7 @@ std::string SectionShmName(const char* name) {
     return shm;
 }
 
-void* OpenOwnSection(const char* name, size_t size, std::string* refusal) {
+void* SharedSections::Open(const char* name, size_t size, std::string* refusal) {
     const std::string shm = SectionShmName(name);
     int fd = shm_open(shm.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
     if (fd < 0) {
@@ -173,7 +163,7 @@ void* OpenOwnSection(const char* name, size_t size, std::string* refusal) {
     }
     // A stale section of ours counts as absent, whatever its mode: the next driver makes it new.
     const Ownership owner = OwnerOf(fd, shm, refusal);
-    if (owner == Ownership::Foreign || !HeldByOthers(fd) ||
+    if (owner == Ownership::Foreign || !OthersHold(fd) ||
         (owner == Ownership::OpenToOthers && RefuseOpenToOthers(fd, shm, refusal))) {
         close(fd);
         return nullptr;
@@ -183,16 +173,16 @@ void* OpenOwnSection(const char* name, size_t size, std::string* refusal) {
         close(fd);
         return nullptr;
     }
-    return MapShared(fd, size);
+    return Keep(fd, size);
 }
 
-void* CreateOwnSection(const char* name, size_t size, std::string* refusal) {
+void* SharedSections::Create(const char* name, size_t size, std::string* refusal) {
     const std::string shm = SectionShmName(name);
     // A section that disappears between the two opens below, or a stale one made new, is tried
     // again; the loop ends, since every pass makes one or takes the one that is there.
     for (int attempt = 0; attempt < 4; ++attempt) {
         int fd = shm_open(shm.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) return MapNew(fd, size);
+        if (fd >= 0) return KeepNew(fd, size);
         if (errno != EEXIST) return nullptr;
         fd = shm_open(shm.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
         if (fd < 0) {
@@ -229,7 +219,7 @@ void* CreateOwnSection(const char* name, size_t size, std::string* refusal) {
             close(fd);
             return nullptr;
         }
-        return MapShared(fd, size);
+        return Keep(fd, size);
     }
     return nullptr;
 }
@@ -242,29 +232,44 @@ std::string SectionRefusal(const char* name) {
         if (errno == EACCES) RefuseUnopened(shm, &refusal);
         return refusal;
     }
-    if (OwnerOf(fd, shm, &refusal) == Ownership::OpenToOthers && HeldByOthers(fd)) {
+    if (OwnerOf(fd, shm, &refusal) == Ownership::OpenToOthers && OthersHold(fd)) {
         RefuseOpenToOthers(fd, shm, &refusal);
     }
     close(fd);
     return refusal;
 }
 
+// Each refusal is said once, however often the section is tried.
+void LinuxPlatform::SayRefusal(const std::string& refusal) {
+    if (!refusal.empty() && sections_.FirstTimeRefused(refusal)) {
+        Tell(Notice::Error, refusal.c_str());
+    }
+}
+
 void* LinuxPlatform::OpenSection(const char* name, size_t size) {
     std::string refusal;
-    void* view = OpenOwnSection(name, size, &refusal);
-    if (!refusal.empty()) SayRefusal(*this, refusal);
+    void* view = sections_.Open(name, size, &refusal);
+    SayRefusal(refusal);
     return view;
 }
 
 void* LinuxPlatform::CreateSection(const char* name, size_t size) {
     std::string refusal;
-    void* view = CreateOwnSection(name, size, &refusal);
-    if (!refusal.empty()) SayRefusal(*this, refusal);
+    void* view = sections_.Create(name, size, &refusal);
+    SayRefusal(refusal);
     return view;
 }
 
-bool SectionHeldByOthers(const void* view) {
-    int fd = MappedFd(view);
+void* LinuxPlatform::OpenSectionSilently(const char* name, size_t size) {
+    return sections_.Open(name, size, nullptr);
+}
+
+bool LinuxPlatform::SectionHeldByOthers(const void* view) {
+    return sections_.HeldByOthers(view);
+}
+
+bool SharedSections::HeldByOthers(const void* view) {
+    int fd = FdOf(view);
     if (fd < 0) return false;
     // Our own shared lock is converted to an exclusive one, which succeeds only when no other
     // open of the section holds it. A failed conversion drops our lock, so it is taken again.

@@ -2,22 +2,13 @@
 // when it ends.
 #include <unistd.h>
 
-#include <atomic>
 #include <climits>
-#include <mutex>
 
 #include "platform/linux/linux_platform.h"
-#include "platform/linux/status_file.h"
 
 namespace padlink {
 
 namespace {
-
-std::atomic<bool> gPublished{false};
-// What the file says, kept so that each new fact rewrites the whole file; its one lock is held
-// for one update and one write.
-std::mutex gStatusMutex;
-PublishedStatus gStatus;
 
 std::string WorkingFolder() {
     char path[PATH_MAX];
@@ -27,15 +18,15 @@ std::string WorkingFolder() {
 }  // namespace
 
 void LinuxPlatform::PublishStatus() {
-    std::unique_lock<std::mutex> lock(gStatusMutex);
-    gStatus.pid = getpid();
-    gStatus.settingsFolders = SettingsSearchOrder();
-    gStatus.workingFolder = WorkingFolder();
+    std::unique_lock<std::mutex> lock(statusMutex_);
+    status_.pid = getpid();
+    status_.settingsFolders = SettingsSearchOrder();
+    status_.workingFolder = WorkingFolder();
     // E4Config.txt and config.txt are opened by bare name.
-    const std::string folder = gStatus.workingFolder;
+    const std::string folder = status_.workingFolder;
     std::string path = StatusFilePath();
-    bool written = WriteStatusFile(path, gStatus);
-    gPublished = written;
+    bool written = WriteStatusFile(path, status_);
+    statusPublished_ = written;
     lock.unlock();
     DebugOut(("Settings: E4Config.txt and config.txt from the working folder " + folder).c_str());
     Inform(("E4Config.txt and config.txt are read from the working folder " + folder).c_str());
@@ -44,14 +35,14 @@ void LinuxPlatform::PublishStatus() {
 
 // Facts published before the file is (start-up's first steps) are written with it.
 void LinuxPlatform::PublishFact(const char* key, const std::string& value) {
-    std::lock_guard<std::mutex> lock(gStatusMutex);
-    gStatus.SetFact(key, value);
-    if (gPublished) WriteStatusFile(StatusFilePath(), gStatus);
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    status_.SetFact(key, value);
+    if (statusPublished_) WriteStatusFile(StatusFilePath(), status_);
 }
 
 void LinuxPlatform::WithdrawStatus() {
-    std::lock_guard<std::mutex> lock(gStatusMutex);
-    if (gPublished.exchange(false)) unlink(StatusFilePath().c_str());
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    if (statusPublished_.exchange(false)) unlink(StatusFilePath().c_str());
 }
 
 }  // namespace padlink

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "forked_child.h"
@@ -114,6 +115,22 @@ TEST(LinuxSection, ASectionHeldByALiveProcessIsOpenedAsItIs) {
     EXPECT_EQ(holder.Wait(), 0);
 }
 
+// Each platform holds the sections it mapped, and lets go of them when it ends: a companion's
+// platform tells the driver's platform gone, and the section is then stale.
+TEST(LinuxSection, APlatformHoldsItsSectionsUntilItEnds) {
+    TestSectionName name;
+    auto driver = std::make_unique<LinuxPlatform>(Quiet());
+    ASSERT_NE(driver->CreateSection(name.Name(), kSize), nullptr);
+    auto companion = std::make_unique<LinuxPlatform>(Quiet());
+    void* view = companion->OpenSectionSilently(name.Name(), kSize);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(companion->SectionHeldByOthers(view));
+    driver.reset();
+    EXPECT_FALSE(companion->SectionHeldByOthers(view));
+    companion.reset();
+    EXPECT_EQ(LinuxPlatform(Quiet()).OpenSection(name.Name(), kSize), nullptr);
+}
+
 TEST(LinuxSection, ASectionThatNeverExistedIsAbsentAndCreatedOwnerOnly) {
     TestSectionName name;
     ExpectAbsentThenCreatedFresh(name);
@@ -167,14 +184,15 @@ TEST_P(ForeignSectionTest, IsRefusedWithALineThatNamesIt) {
     });
     ASSERT_TRUE(holder.WaitReady()) << holder.Wait();
 
+    SharedSections sections;
     std::string refusal;
-    EXPECT_EQ(OpenOwnSection(name.Name(), kSize, &refusal), nullptr);
+    EXPECT_EQ(sections.Open(name.Name(), kSize, &refusal), nullptr);
     const std::string expected = "the shared block " + name.ShmPath() + " " + c.why +
                                  "; it is not used: remove it (as its owner or as root), then "
                                  "start the driver again";
     EXPECT_EQ(refusal, expected);
     refusal.clear();
-    EXPECT_EQ(CreateOwnSection(name.Name(), kSize, &refusal), nullptr);
+    EXPECT_EQ(sections.Create(name.Name(), kSize, &refusal), nullptr);
     EXPECT_EQ(refusal, expected);
     EXPECT_EQ(SectionRefusal(name.Name()), expected);
     EXPECT_EQ(FileBytes(name.ShmPath()), std::string(kSize, '\x44'));
