@@ -22,6 +22,7 @@ release=$(. /etc/os-release && echo "$VERSION_CODENAME")
 
 root=$(mktemp -d /tmp/padlink-root-XXXXXX)
 cleanup() {
+    umount "$root/dev/pts" 2>/dev/null || true
     umount "$root/proc" 2>/dev/null || true
     rm -rf "$root"
 }
@@ -40,6 +41,9 @@ debootstrap --variant=minbase "$release" "$root" "$mirror" >"$root.debootstrap.l
 rm -f "$root.debootstrap.log"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
+# apt logs the maintainer scripts' output through a pseudo-terminal.
+mkdir -p "$root/dev/pts"
+mount -t devpts devpts "$root/dev/pts"
 cp "$deb" "$root/tmp/padlink.deb"
 
 step "apt install ./$(basename "$deb")"
