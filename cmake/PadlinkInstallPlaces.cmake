@@ -70,11 +70,13 @@ function(padlink_install_template template dir name)
     if(text MATCHES "@[A-Za-z0-9_]+@")
         message(FATAL_ERROR "${template} names ${CMAKE_MATCH_0}, which is no install place")
     endif()
-    file(INSTALL "${PADLINK_RENDERED_DIR}/${name}" DESTINATION "${dir}")
+    file(INSTALL "${PADLINK_RENDERED_DIR}/${name}" DESTINATION "${dir}"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endfunction()
 
 # Installs a file of `text` into the folder `dir` (a full place) as `name`.
 function(padlink_install_text text dir name)
     file(WRITE "${PADLINK_RENDERED_DIR}/${name}" "${text}")
-    file(INSTALL "${PADLINK_RENDERED_DIR}/${name}" DESTINATION "${dir}")
+    file(INSTALL "${PADLINK_RENDERED_DIR}/${name}" DESTINATION "${dir}"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endfunction()
