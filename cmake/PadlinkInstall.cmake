@@ -14,27 +14,49 @@ set(PADLINK_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING "Where the udev rules
 set(PADLINK_SYSTEMD_USER_UNIT_DIR "lib/systemd/user" CACHE STRING "Where the user unit goes")
 set(PADLINK_MODULES_LOAD_DIR "lib/modules-load.d" CACHE STRING "Where modules-load.d files go")
 
-set(PADLINK_DRIVER_SUBDIR "${CMAKE_INSTALL_LIBEXECDIR}/padlink")
-set(PADLINK_DRIVER_DIR "${CMAKE_INSTALL_FULL_LIBEXECDIR}/padlink")
-set(PADLINK_DRIVER_PATH "${PADLINK_DRIVER_DIR}/padlink")
-# A full path: with the prefix /usr, GNUInstallDirs puts it at /etc rather than /usr/etc.
-set(PADLINK_SYSTEM_SETTINGS_DIR "${CMAKE_INSTALL_FULL_SYSCONFDIR}/padlink")
+# Every installed folder, relative to the prefix (absolute only when configured so). The install
+# steps make full places of them with the prefix that the install is run with, which
+# `cmake --install --prefix` and CPack may change: see cmake/PadlinkInstallPlaces.cmake, which
+# gives them as PADLINK_<name>_DIR, and PADLINK_DRIVER_PATH and PADLINK_SETTINGS_DIR. Nothing in
+# the build holds an installed path: the driver finds its settings folder and its udev rule
+# through the layout file installed beside it.
+set(PADLINK_PLACES
+    BIN "${CMAKE_INSTALL_BINDIR}"
+    LIBEXEC "${CMAKE_INSTALL_LIBEXECDIR}"
+    SYSCONF "${CMAKE_INSTALL_SYSCONFDIR}"
+    DATA "${CMAKE_INSTALL_DATADIR}"
+    UDEV_RULES "${PADLINK_UDEV_RULES_DIR}"
+    SYSTEMD_USER_UNIT "${PADLINK_SYSTEMD_USER_UNIT_DIR}"
+    MODULES_LOAD "${PADLINK_MODULES_LOAD_DIR}")
+set(padlink_places_code "
+    set(PADLINK_PLACES \"${PADLINK_PLACES}\")
+    set(PADLINK_RENDERED_DIR \"${PROJECT_BINARY_DIR}/install-time\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/PadlinkInstallPlaces.cmake\")")
 
-# The driver tells by its own place whether it runs installed (and reads the user's folder,
-# then the system folder) or from a build tree (and reads its own folder).
-if(TARGET padlink_linux)
-    set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/linux/linux_paths.cpp APPEND PROPERTY
-                 COMPILE_DEFINITIONS "PADLINK_INSTALLED_DRIVER_DIR=\"${PADLINK_DRIVER_DIR}\""
-                 "PADLINK_SYSTEM_SETTINGS_DIR=\"${PADLINK_SYSTEM_SETTINGS_DIR}\"")
-    # The rule that grants the sensor's node, named when the driver may not open it.
-    if(IS_ABSOLUTE "${PADLINK_UDEV_RULES_DIR}")
-        set(udev_rule "${PADLINK_UDEV_RULES_DIR}/70-padlink.rules")
-    else()
-        set(udev_rule "${CMAKE_INSTALL_PREFIX}/${PADLINK_UDEV_RULES_DIR}/70-padlink.rules")
-    endif()
-    set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/linux/linux_hid_hidapi.cpp APPEND
-                 PROPERTY COMPILE_DEFINITIONS "PADLINK_UDEV_RULE=\"${udev_rule}\"")
-endif()
+# An install step that uses the places of this install (`code` is run at install time: a
+# bracket argument keeps its ${PADLINK_..._DIR} for then).
+function(padlink_install_code code)
+    install(CODE "${padlink_places_code}\n${code}")
+endfunction()
+
+# Configures `template` into `output` with this build's values (@ONLY), keeping the install
+# places (@PADLINK_BIN_DIR@, @PADLINK_DRIVER_PATH@ and the like) for the install step, which
+# fills them in with padlink_install_template.
+function(padlink_configure_for_install template output)
+    set(places ${PADLINK_PLACES})
+    while(places)
+        list(POP_FRONT places name dir)
+        set(PADLINK_${name}_DIR "@PADLINK_${name}_DIR@")
+    endwhile()
+    foreach(name DRIVER_DIR DRIVER_PATH SETTINGS_DIR)
+        set(PADLINK_${name} "@PADLINK_${name}@")
+    endforeach()
+    configure_file(${template} ${output} @ONLY)
+endfunction()
+
+# Checked before anything is installed: a prefix whose places cannot be written into the
+# installed files stops the install here, not halfway.
+padlink_install_code("")
 
 # The driver's exit codes, from the one header that defines them, as PADLINK_EXIT_NO_SENSOR and
 # the like for the user unit.
@@ -54,9 +76,10 @@ foreach(code NO_SENSOR BAD_COMMAND_LINE BAD_SETTINGS)
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exit_codes_h})
 
-# Where this configuration installs the driver and its settings, for the install tests.
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/padlink-install-dirs.txt CONTENT
-     "driver-dir ${PADLINK_DRIVER_DIR}\nsystem-settings-dir ${PADLINK_SYSTEM_SETTINGS_DIR}\n")
+# The folders of this configuration, below the prefix, for the install tests.
+string(CONCAT install_dirs "prefix ${CMAKE_INSTALL_PREFIX}\n"
+       "libexec-dir ${CMAKE_INSTALL_LIBEXECDIR}\nsysconf-dir ${CMAKE_INSTALL_SYSCONFDIR}\n")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/padlink-install-dirs.txt CONTENT "${install_dirs}")
 
 # Value of label `label` in an HW.txt (label/value pairs, whitespace-separated).
 function(padlink_hw_value file label out)
@@ -111,16 +134,20 @@ endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PADLINK_HW_TXT})
 set(packaging "${PROJECT_SOURCE_DIR}/packaging")
 configure_file(${packaging}/linux/70-padlink.rules.in ${PROJECT_BINARY_DIR}/70-padlink.rules @ONLY)
-configure_file(${packaging}/linux/padlink.service.in ${PROJECT_BINARY_DIR}/padlink.service @ONLY)
+padlink_configure_for_install(${packaging}/linux/padlink.service.in
+                              ${PROJECT_BINARY_DIR}/padlink.service.in)
 
+# The driver, with a link in bin for starting it by hand, and its layout file: where its settings
+# folder and its udev rule lie, relative to the driver's folder.
 if(TARGET padlink)
-    install(TARGETS padlink RUNTIME DESTINATION ${PADLINK_DRIVER_SUBDIR})
-    file(RELATIVE_PATH link_target "${CMAKE_INSTALL_FULL_BINDIR}" "${PADLINK_DRIVER_PATH}")
-    install(CODE "
-        set(link \"\$ENV{DESTDIR}${CMAKE_INSTALL_FULL_BINDIR}/padlink\")
-        file(MAKE_DIRECTORY \"\$ENV{DESTDIR}${CMAKE_INSTALL_FULL_BINDIR}\")
-        message(STATUS \"Installing: \${link} -> ${link_target}\")
-        file(CREATE_LINK \"${link_target}\" \"\${link}\" SYMBOLIC)")
+    install(TARGETS padlink RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/padlink)
+    padlink_install_code([[
+        padlink_install_link("${PADLINK_DRIVER_PATH}" "${PADLINK_BIN_DIR}/padlink")
+        file(RELATIVE_PATH settings "${PADLINK_DRIVER_DIR}" "${PADLINK_SETTINGS_DIR}")
+        file(RELATIVE_PATH rule "${PADLINK_DRIVER_DIR}"
+             "${PADLINK_UDEV_RULES_DIR}/70-padlink.rules")
+        padlink_install_text("system-settings ${settings}\nudev-rule ${rule}\n"
+                             "${PADLINK_DRIVER_DIR}" layout)]])
 endif()
 foreach(prog padlink-sim padlinkctl)
     if(TARGET ${prog})
@@ -128,24 +155,21 @@ foreach(prog padlink-sim padlinkctl)
     endif()
 endforeach()
 
-install(FILES ${PADLINK_HW_TXT} DESTINATION ${PADLINK_SYSTEM_SETTINGS_DIR} RENAME HW.txt)
-install(FILES ${packaging}/settings/cam.dat ${packaging}/settings/Product_Def.dat.example
-        DESTINATION ${PADLINK_SYSTEM_SETTINGS_DIR})
+padlink_install_code("
+    file(INSTALL \"${PADLINK_HW_TXT}\" DESTINATION \"\${PADLINK_SETTINGS_DIR}\" RENAME HW.txt
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(INSTALL \"${packaging}/settings/cam.dat\"
+         \"${packaging}/settings/Product_Def.dat.example\" DESTINATION \"\${PADLINK_SETTINGS_DIR}\"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
 install(FILES ${PROJECT_BINARY_DIR}/70-padlink.rules DESTINATION ${PADLINK_UDEV_RULES_DIR})
-install(FILES ${PROJECT_BINARY_DIR}/padlink.service DESTINATION ${PADLINK_SYSTEMD_USER_UNIT_DIR})
-# Linked into the graphical session's wants, as a package enables a user unit for everyone: a
-# sensor plugged in before the login works once the session is there, without an enable.
-if(IS_ABSOLUTE "${PADLINK_SYSTEMD_USER_UNIT_DIR}")
-    set(unit_dir "${PADLINK_SYSTEMD_USER_UNIT_DIR}")
-else()
-    # The prefix as the install is run (cmake --install --prefix may move it).
-    set(unit_dir "\${CMAKE_INSTALL_PREFIX}/${PADLINK_SYSTEMD_USER_UNIT_DIR}")
-endif()
-install(CODE "
-    set(wants \"\$ENV{DESTDIR}${unit_dir}/graphical-session.target.wants\")
-    file(MAKE_DIRECTORY \"\${wants}\")
-    message(STATUS \"Installing: \${wants}/padlink.service -> ../padlink.service\")
-    file(CREATE_LINK ../padlink.service \"\${wants}/padlink.service\" SYMBOLIC)")
+# The user unit, and its link into the graphical session's wants: the unit is enabled for every
+# user as the package installs it, so that a sensor plugged in before the login works once the
+# session is there. One user opts out with `systemctl --user mask padlink.service`.
+padlink_install_code("
+    padlink_install_template(\"${PROJECT_BINARY_DIR}/padlink.service.in\"
+                             \"\${PADLINK_SYSTEMD_USER_UNIT_DIR}\" padlink.service)
+    padlink_install_link(\"\${PADLINK_SYSTEMD_USER_UNIT_DIR}/padlink.service\"
+        \"\${PADLINK_SYSTEMD_USER_UNIT_DIR}/graphical-session.target.wants/padlink.service\")")
 install(FILES ${packaging}/linux/padlink-uinput.conf DESTINATION ${PADLINK_MODULES_LOAD_DIR})
 # The project's icon, named "padlink" wherever the desktop shows the driver.
 install(FILES ${packaging}/icons/padlink.svg

@@ -43,3 +43,4 @@ foreach(prog padlink padlink-sim padlinkctl)
 endforeach()
 
 include(cmake/PadlinkInstall.cmake)
+include(cmake/PadlinkPackage.cmake)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what Padlink needs from Debian's packages; does nothing for packages already present.
-# Usage: scripts/install-deps.sh [build|test|windows]...   (default: build)
+# Usage: scripts/install-deps.sh [build|test|windows|package|package-root]...   (default: build)
 set -euo pipefail
 
 sets=("${@:-build}")
@@ -10,12 +10,17 @@ for set in "${sets[@]}"; do
     case "$set" in
         build) ;;
         # clang and its runtimes build the fuzz targets (libFuzzer); systemd-analyze checks the
-        # user unit.
+        # user unit; the Debian package is made (dpkg-shlibdeps, file) and checked (lintian).
         test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb x11-utils xauth clang
-                         libclang-rt-dev systemd) ;;
+                         libclang-rt-dev systemd dpkg-dev file lintian) ;;
         windows) packages+=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 googletest xvfb
                             xauth) ;;
-        *) echo "install-deps.sh: unknown set '$set' (build, test or windows)" >&2; exit 2 ;;
+        # CPack's DEB generator computes the Depends with dpkg-shlibdeps, which needs file.
+        package) packages+=(dpkg-dev file) ;;
+        # A clean Debian root to install the package into (scripts/test-package-install.sh).
+        package-root) packages+=(debootstrap) ;;
+        *) echo "install-deps.sh: unknown set '$set' (build, test, windows, package or" \
+                "package-root)" >&2; exit 2 ;;
     esac
 done
 

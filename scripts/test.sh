@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds Padlink and runs every test: the optimised build and a short
-# run of the fuzz targets, then the same tests under AddressSanitizer with
+# Installs the dependencies, builds Padlink and runs every test: the optimised build, the Debian
+# package made from it and checked (lintian too), and a short run of the fuzz targets, then the same tests under AddressSanitizer with
 # UndefinedBehaviorSanitizer and under ThreadSanitizer, then the Windows build (MinGW-w64) with its
 # tests under Wine.
 # Usage: scripts/test.sh [--quick]   (--quick: the optimised build and the fuzz targets only)
@@ -23,6 +23,8 @@ run_preset() {
 }
 
 run_preset release
+# The package of the release build just made: no second build, some 15 seconds.
+scripts/check-package.sh build/release
 # Every fuzz target on its seeds and a few seconds of fuzzing: a harness that no longer fits the
 # code it drives shows here.
 scripts/fuzz.sh --smoke

@@ -8,21 +8,20 @@
 #include <mutex>
 #include <string>
 
+#include "platform/linux/install_layout.h"
 #include "platform/linux/linux_hid.h"
 
 namespace padlink::linuxhid {
 
 namespace {
 
-#ifndef PADLINK_UDEV_RULE
-#define PADLINK_UDEV_RULE "70-padlink.rules"
-#endif
-
-// A device node that exists but may not be opened: the person needs the rule that grants it.
+// A device node that exists but may not be opened: the person needs the rule that grants it,
+// named by its installed place when the driver runs installed.
 void TellNoAccess(const std::string& node) {
+    std::string rule = InstalledPlace(ProgramDir(), "udev-rule");
+    if (rule.empty()) rule = "70-padlink.rules";
     std::string text = "the sensor " + node +
-                       " may not be opened by this user: permission denied. The udev rule " +
-                       PADLINK_UDEV_RULE +
+                       " may not be opened by this user: permission denied. The udev rule " + rule +
                        " grants it to the user at the seat; install it, run `sudo udevadm "
                        "control --reload && sudo udevadm trigger` and plug the sensor in again";
     Plat().Tell(Notice::Error, text.c_str());

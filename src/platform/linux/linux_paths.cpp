@@ -4,20 +4,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <mutex>
 
+#include "platform/linux/install_layout.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/settings_folders.h"
-
-// Where `cmake --install` puts the driver and its system-wide settings, full paths.
-#ifndef PADLINK_INSTALLED_DRIVER_DIR
-#define PADLINK_INSTALLED_DRIVER_DIR ""
-#endif
-#ifndef PADLINK_SYSTEM_SETTINGS_DIR
-#define PADLINK_SYSTEM_SETTINGS_DIR ""
-#endif
 
 namespace padlink {
 
@@ -62,15 +54,6 @@ SearchReport ReportSearch(Held held, const std::string& name, const std::string&
             "no " + name + " in " + FolderList(folders)};
 }
 
-std::string ProgramDir() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    std::string exe(path, static_cast<size_t>(n));
-    size_t slash = exe.rfind('/');
-    return slash == std::string::npos || slash == 0 ? "/" : exe.substr(0, slash);
-}
-
 }  // namespace
 
 // The lines come once per file, and again only when they change, when the file moves or comes or
@@ -92,10 +75,9 @@ std::vector<std::string> LinuxPlatform::SettingsSearchOrder() {
     SettingsPlaces places;
     places.configDir = options_.configDir;
     places.executableDir = ProgramDir();
-    places.installedDir =
-        options_.installedDir.empty() ? PADLINK_INSTALLED_DRIVER_DIR : options_.installedDir;
-    places.systemDir = options_.systemSettingsDir.empty() ? PADLINK_SYSTEM_SETTINGS_DIR
-                                                          : options_.systemSettingsDir;
+    places.systemDir = options_.systemSettingsDir.empty()
+                           ? InstalledPlace(places.executableDir, "system-settings")
+                           : options_.systemSettingsDir;
     places.userDir = UserSettingsDir();
     return SettingsFolders(places);
 }

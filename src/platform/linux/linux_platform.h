@@ -37,9 +37,9 @@ struct LinuxOptions {
     int calWindowMs = 3000;  // longest wait for the calibration window to answer
     // The RandR monitor (or output) that the sensor's screen is on; empty: the primary one.
     std::string output;
-    // Where the install puts the driver and its system-wide settings; empty: as built. A driver
-    // that lies in `installedDir` reads the user's settings folder, then `systemSettingsDir`.
-    std::string installedDir;
+    // The system-wide settings folder; when given, the driver reads the user's settings folder,
+    // then this one, as an installed driver does. Empty: as the install layout beside the driver
+    // says (see install_layout.h).
     std::string systemSettingsDir;
     // The driver itself (not a tool or a test): a second driver of the user is told apart before
     // anything is opened, so its pointer is opened, and its status file published in the

@@ -11,11 +11,6 @@ namespace padlink {
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 bool IsFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -39,14 +34,10 @@ std::string HomeDir() {
 
 std::vector<std::string> SettingsFolders(const SettingsPlaces& places) {
     if (!places.configDir.empty()) return {places.configDir};
-    const std::string& installed = places.installedDir;
-    if (installed.empty() || !EndsWith(places.executableDir, installed))
-        return {places.executableDir};
-    std::string root =
-        places.executableDir.substr(0, places.executableDir.size() - installed.size());
+    if (places.systemDir.empty()) return {places.executableDir};
     std::vector<std::string> folders;
     if (!places.userDir.empty()) folders.push_back(places.userDir);
-    folders.push_back(root + places.systemDir);
+    folders.push_back(places.systemDir);
     return folders;
 }
 

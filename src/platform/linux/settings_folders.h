@@ -10,15 +10,14 @@ namespace padlink {
 struct SettingsPlaces {
     std::string configDir;      // --config-dir: when given, the one folder
     std::string executableDir;  // the folder the running driver lies in
-    std::string installedDir;   // where the install puts the driver, e.g. /usr/libexec/padlink
-    std::string systemDir;      // where the install puts the settings, e.g. /etc/padlink
+    std::string systemDir;      // the installed driver's system folder; empty: not installed
     std::string userDir;        // the user's folder; empty when the user has no home folder
 };
 
-// --config-dir alone when given. A driver that lies where the install puts it reads the user's
-// folder first, then the system folder, both below the same root as the driver itself, so that
-// a tree installed into a staging folder reads its own system folder. Any other driver (a build
-// tree, a copy run from elsewhere) reads the folder of its executable.
+// --config-dir alone when given. The installed driver reads the user's folder first, then the
+// system folder (which its install layout names, so that a tree installed into a staging folder
+// reads its own). Any other driver (a build tree, a copy run from elsewhere) reads the folder of
+// its executable.
 std::vector<std::string> SettingsFolders(const SettingsPlaces& places);
 
 // The user's settings folder: $XDG_CONFIG_HOME/padlink, else ~/.config/padlink; empty when

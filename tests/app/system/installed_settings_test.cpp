@@ -1,17 +1,17 @@
-// The driver installed into a staging folder reads its settings as the installed driver does:
-// the user's folder first, then the system folder of its own tree, and it says which file it
+// The driver installed into a staging folder, with the prefix /usr where the build was configured
+// for another, reads its settings as the installed driver does: the user's folder first, then
+// the system folder of its own tree (the staging folder's etc/padlink), and it says which file it
 // read from where. It runs against no sensor and ends by itself.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "support/child_process.h"
+#include "support/staged_install.h"
 
 namespace padlink::test {
 namespace {
@@ -33,23 +33,14 @@ int ClosedPort() {
     return port;
 }
 
-std::string KeyValue(const std::string& text, const std::string& key) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(key + " ", 0) == 0) return line.substr(key.size() + 1);
-    return "";
-}
-
 class InstalledSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = MakeTempDir();
-        std::string command = "DESTDIR='" + dir_ + "/stage' cmake --install '" + BuildDir() +
-                              "' > '" + dir_ + "/install.log' 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << ReadFileText(dir_ + "/install.log");
-        std::string dirs = ReadFileText(BuildDir() + "/padlink-install-dirs.txt");
-        driver_ = dir_ + "/stage" + KeyValue(dirs, "driver-dir") + "/padlink";
-        system_ = dir_ + "/stage" + KeyValue(dirs, "system-settings-dir");
+        const StagedInstall& install = InstallStaged("/usr");
+        ASSERT_TRUE(install.installed) << install.log;
+        driver_ = install.Staged(install.DriverDir()) + "/padlink";
+        system_ = install.Staged(install.SettingsDir());
         if (!fs::exists(driver_)) GTEST_SKIP() << "padlink is not built";
         fs::create_directories(dir_ + "/home");
         fs::create_directories(dir_ + "/run");

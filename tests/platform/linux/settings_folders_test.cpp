@@ -40,33 +40,21 @@ INSTANTIATE_TEST_SUITE_P(
     Places, SettingsFoldersRuleTest,
     ::testing::Values(
         FoldersCase{"Installed",
-                    {"", "/usr/libexec/padlink", "/usr/libexec/padlink", "/etc/padlink",
-                     "/home/me/.config/padlink"},
+                    {"", "/usr/libexec/padlink", "/etc/padlink", "/home/me/.config/padlink"},
                     {"/home/me/.config/padlink", "/etc/padlink"}},
-        // A tree installed into a staging folder reads the staging folder's system settings.
-        FoldersCase{"Staged",
-                    {"", "/tmp/stage/usr/libexec/padlink", "/usr/libexec/padlink", "/etc/padlink",
-                     "/home/me/.config/padlink"},
-                    {"/home/me/.config/padlink", "/tmp/stage/etc/padlink"}},
         FoldersCase{"InstalledWithoutAHome",
-                    {"", "/usr/libexec/padlink", "/usr/libexec/padlink", "/etc/padlink", ""},
+                    {"", "/usr/libexec/padlink", "/etc/padlink", ""},
                     {"/etc/padlink"}},
+        // No system folder: no install layout beside the driver.
         FoldersCase{"BuildTree",
-                    {"", "/src/padlink/build/release", "/usr/libexec/padlink", "/etc/padlink",
-                     "/home/me/.config/padlink"},
+                    {"", "/src/padlink/build/release", "", "/home/me/.config/padlink"},
                     {"/src/padlink/build/release"}},
-        // Only a whole folder name counts.
-        FoldersCase{"FolderWhoseNameEndsAlike",
-                    {"", "/opt/my/usr/libexec/padlink2", "/usr/libexec/padlink", "/etc/padlink",
-                     "/home/me/.config/padlink"},
-                    {"/opt/my/usr/libexec/padlink2"}},
-        FoldersCase{"ConfigDirOfTheInstalledDriver",
-                    {"/srv/pen", "/usr/libexec/padlink", "/usr/libexec/padlink", "/etc/padlink",
-                     "/home/me/.config/padlink"},
-                    {"/srv/pen"}},
+        FoldersCase{
+            "ConfigDirOfTheInstalledDriver",
+            {"/srv/pen", "/usr/libexec/padlink", "/etc/padlink", "/home/me/.config/padlink"},
+            {"/srv/pen"}},
         FoldersCase{"ConfigDirOfABuildTree",
-                    {"/srv/pen", "/src/padlink/build", "/usr/libexec/padlink", "/etc/padlink",
-                     "/home/me/.config/padlink"},
+                    {"/srv/pen", "/src/padlink/build", "", "/home/me/.config/padlink"},
                     {"/srv/pen"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -86,8 +74,8 @@ class ListeningPlatform : public LinuxPlatform {
     std::vector<std::string> lines;
 };
 
-// A temporary home folder with a user folder and a system folder, and a backend that takes
-// this test program for the installed driver.
+// A temporary home folder with a user folder and a system folder, and a backend that reads them
+// as the installed driver does.
 class HomeSettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -123,7 +111,6 @@ class HomeSettingsTest : public ::testing::Test {
     }
     LinuxOptions Installed() const {
         LinuxOptions options;
-        options.installedDir = OwnFolder();
         options.systemSettingsDir = System().string();
         options.debugToStderr = false;
         return options;
@@ -185,7 +172,7 @@ TEST_F(HomeSettingsTest, ConfigDirOverridesBothFolders) {
 
 TEST_F(HomeSettingsTest, ADriverThatIsNotInstalledReadsItsOwnFolder) {
     LinuxOptions options = Installed();
-    options.installedDir = "/usr/libexec/padlink-not-here";
+    options.systemSettingsDir.clear();  // and no install layout beside the test program
     ListeningPlatform platform(options);
     EXPECT_EQ(platform.SettingsSearchOrder(), std::vector<std::string>{OwnFolder()});
     EXPECT_EQ(platform.ExecutableDir(), OwnFolder());

@@ -1,6 +1,6 @@
-// The systemd user unit as configured: systemd accepts it, it restarts the driver after a crash
-// but not after the exit codes that a restart cannot mend, it waits for the session's display
-// and works in the user's settings folder.
+// The systemd user unit as the install writes it: systemd accepts it, it restarts the driver
+// after a crash but not after the exit codes that a restart cannot mend, it waits for the
+// session's display and works in the user's settings folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 
 #include "platform/exit_codes.h"
 #include "support/child_process.h"
+#include "support/staged_install.h"
 
 namespace padlink::test {
 namespace {
@@ -24,7 +25,9 @@ class UserUnitTest : public ::testing::Test {
         const char* build = std::getenv("PADLINK_BUILD_DIR");
         ASSERT_NE(build, nullptr) << "run through ctest, or set PADLINK_BUILD_DIR";
         build_ = build;
-        unit_ = ReadFileText(build_ / "padlink.service");
+        const StagedInstall& install = InstallStaged("/usr");
+        ASSERT_TRUE(install.installed) << install.log;
+        unit_ = ReadFileText(install.Staged("/usr/lib/systemd/user/padlink.service"));
         ASSERT_FALSE(unit_.empty());
     }
     bool HasLine(const std::string& line) const {
