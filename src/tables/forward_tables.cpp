@@ -64,7 +64,8 @@ void FillColumns(int begin, int end) {
 
 void BuildForwardTables() {
     MakeDownPlans();
-    ForEachChunkOnTwoThreads(kFwdW, 4 * kBlockA, FillColumns);
+    // Chunks of one block each: the last ones end close together on both cores.
+    ForEachChunkOnTwoThreads(kFwdW, kBlockA, FillColumns);
     BuildSearchTables();
 }
 
