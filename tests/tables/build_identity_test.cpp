@@ -36,10 +36,13 @@ std::vector<int> NodesToCompare(int count) {
 class BuildIdentityTest : public RecordingTest {
   protected:
     // Builds both ways and compares what the tables hold: the profiles and the forward tables
-    // that the sensing bounds read, and MapX, MapY at the nodes of NodesToCompare.
-    void ExpectSameTables() {
-        literal::LiteralProfiles();
-        literal::LiteralForwardTables();
+    // that the sensing bounds read, and MapX, MapY at the nodes of NodesToCompare. The literal
+    // forward tables, which depend on the calibration only, are built again only when asked.
+    void ExpectSameTables(bool newCalibration = true) {
+        if (newCalibration) {
+            literal::LiteralProfiles();
+            literal::LiteralForwardTables();
+        }
         BuildMaps();
         const int nx = tables.MapWork.nx, ny = tables.MapWork.ny;
         for (int i = 0; i < ny; ++i) {
@@ -179,31 +182,38 @@ TEST_F(BuildIdentityTest, RandomFoldedAndDegenerateCalibrationsOnEveryGrid) {
 TEST_F(BuildIdentityTest, EveryGeometryTheProductSettingsAccept) {
     struct Case {
         int nodesU, nodesV, cellU, cellV;
-        bool fitted;  // the calibration fills this sensor, else a 1000 x 500 one
     };
     const Case cases[] = {
-        {250, 250, 3, 3, true},
-        {250, 250, 4, 3, true},
-        {338, 500, 3, 1, true},
-        {338, 350, 3, 2, true},
-        {2, 2, 1, 1, true},
-        {2, 2, 1, 1, false},
-        {800, 800, 1, 1, true},
-        {800, 800, 1, 1, false},
-        {2, 800, INT_MAX, 1, true},
-        {800, 2, 1, INT_MAX, true},
-        {800, 2, 1, INT_MAX, false},
-        {800, 800, INT_MAX, INT_MAX, true},
-        {800, 800, INT_MAX, INT_MAX, false},
+        {250, 250, 3, 3},
+        {250, 250, 4, 3},
+        {338, 500, 3, 1},
+        {338, 350, 3, 2},
+        {2, 2, 1, 1},
+        {800, 800, 1, 1},
+        {2, 800, INT_MAX, 1},
+        {800, 2, 1, INT_MAX},
+        {800, 2, 2, 1},
+        {2, 800, 1, 3},
+        {800, 800, INT_MAX, INT_MAX},
     };
+    // One calibration of a sensor of 1000 x 500 for all of them: a geometry covers only part of
+    // it, or reaches far beyond.
+    UseGridAndGeometry(5, 4, 2, 2, 1, 1);
+    std::mt19937 random(77);
+    MakeCalibration(Shape::Plausible, random, 1000.0, 500.0);
+    bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nodesU << " x " << c.nodesV << " nodes of " << c.cellU
-                                        << " x " << c.cellV << (c.fitted ? ", fitted" : ""));
+                                        << " x " << c.cellV);
+        geometry = {c.nodesU, c.nodesV, c.cellU, c.cellV};
+        ExpectSameTables(first);
+        first = false;
+        if (HasFatalFailure() || HasNonfatalFailure()) return;
+    }
+    // The smallest and the largest geometry with a calibration that fills exactly their sensor.
+    for (const Case& c : {Case{2, 2, 1, 1}, Case{800, 800, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.nodesU << " x " << c.nodesV << " filled");
         UseGridAndGeometry(5, 4, c.nodesU, c.nodesV, c.cellU, c.cellV);
-        if (!c.fitted) {
-            std::mt19937 random(c.nodesU * 7 + c.nodesV);
-            MakeCalibration(Shape::Plausible, random, 1000.0, 500.0);
-        }
         ExpectSameTables();
         if (HasFatalFailure() || HasNonfatalFailure()) return;
     }
