@@ -16,7 +16,7 @@ namespace padlink {
 namespace {
 
 // Positions a taken together by the interpolation down the rows.
-constexpr int kBlockA = 8;
+constexpr int kBlockA = 32;
 
 // The plans of the interpolation down the rows, one per b.
 BlendPlan gPlanDown[kFwdH];
