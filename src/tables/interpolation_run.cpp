@@ -2,9 +2,8 @@
 //
 // The forward model divides a dozen times per position, and divisions dominate its cost; the
 // processor divides two doubles in one instruction as fast as one, and four with 256-bit vectors
-// where it has them (interpolation_run_wide.cpp). Each lane does exactly the
-// operations of EvalBlendPlan, in the same order and with no contraction, so the results are the
-// same bits.
+// where it has them (interpolation_run_wide.cpp). Each lane does exactly the operations of
+// EvalBlendPlan, in the same order and with no contraction, so the results are the same bits.
 #include "tables/interpolation_run.h"
 
 #include <cstring>
