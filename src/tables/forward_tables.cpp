@@ -16,7 +16,7 @@ namespace padlink {
 namespace {
 
 // Positions a taken together by the interpolation down the rows.
-constexpr int kBlockA = 8;
+constexpr int kBlockA = 32;
 
 // The plans of the interpolation down the rows, one per b.
 BlendPlan gPlanDown[kFwdH];
@@ -64,7 +64,8 @@ void FillColumns(int begin, int end) {
 
 void BuildForwardTables() {
     MakeDownPlans();
-    ForEachChunkOnTwoThreads(kFwdW, 4 * kBlockA, FillColumns);
+    // Chunks of one block each: the last ones end close together on both cores.
+    ForEachChunkOnTwoThreads(kFwdW, kBlockA, FillColumns);
     BuildSearchTables();
 }
 

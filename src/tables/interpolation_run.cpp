@@ -1,13 +1,14 @@
-// One interpolation plan evaluated over a run of value sets, two at a time.
+// One interpolation plan evaluated over a run of value sets, four or two at a time.
 //
 // The forward model divides a dozen times per position, and divisions dominate its cost; the
-// processor divides two doubles in one instruction as fast as one. Each lane does exactly the
-// operations of EvalBlendPlan, in the same order and with no contraction, so the results are the
-// same bits.
+// processor divides two doubles in one instruction as fast as one, and four with 256-bit vectors
+// where it has them (interpolation_run_wide.cpp). Each lane does exactly the operations of
+// EvalBlendPlan, in the same order and with no contraction, so the results are the same bits.
 #include "tables/interpolation_run.h"
 
 #include <cstring>
 
+#include "tables/interpolation_run_wide.h"
 #include "tables/reference_grid.h"
 
 namespace padlink {
@@ -56,7 +57,7 @@ Pair EvalPair(const BlendPlan& plan, const double* const* values, int i) {
 
 void EvalBlendPlanRun(const BlendPlan& plan, const double* const* values, int n, int count,
                       double* out) {
-    int i = 0;
+    int i = EvalBlendPlanRunWide(plan, values, count, out);
     for (; i + 2 <= count; i += 2) StorePair(out + i, EvalPair(plan, values, i));
     if (i < count) {
         double last[kMaxRefN];

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "tables/interpolation.h"
+#include "tables/two_workers.h"
 
 namespace padlink {
 
@@ -114,11 +115,14 @@ void BuildColumnProfiles() {
 }
 
 void MakeMapsLive() {
-    int nodesV = TableNodesV();
-    for (int i = 0; i < TableNodesU(); ++i) {
-        std::memcpy(tables.MapX[i], tables.StageX[i], nodesV * sizeof(double));
-        std::memcpy(tables.MapY[i], tables.StageY[i], nodesV * sizeof(double));
-    }
+    const int nodesV = TableNodesV();
+    // Megabytes of plain copying, shared by the two cores.
+    ForEachChunkOnTwoThreads(TableNodesU(), 64, [nodesV](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            std::memcpy(tables.MapX[i], tables.StageX[i], nodesV * sizeof(double));
+            std::memcpy(tables.MapY[i], tables.StageY[i], nodesV * sizeof(double));
+        }
+    });
 }
 
 void BuildMaps() {

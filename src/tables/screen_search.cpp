@@ -44,7 +44,9 @@ void NearestScreenPoint(double u, double v, double* x, double* y) {
 }
 
 void InvertForwardModel() {
-    ForEachChunkOnTwoThreads(TableNodesU(), 4, InvertColumns);
+    // A column at a time: columns cost alike, and the two cores finish within one column of each
+    // other.
+    ForEachChunkOnTwoThreads(TableNodesU(), 1, InvertColumns);
 }
 
 }  // namespace padlink

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
+#include "tables/interpolation_run.h"
+
 namespace padlink::test {
 namespace {
 
@@ -47,6 +52,44 @@ TEST(BlendInterpTest, InnerIntervalsBlendTheParabolasEitherSide) {
     EXPECT_EQ(BlendInterp(kNodes, kValues, 8, 215.0),
               (1 - 0.25) * Lagrange3(kNodes, kValues, 1, 215.0) +
                   0.25 * Lagrange3(kNodes, kValues, 2, 215.0));
+}
+
+// A run of value sets is evaluated four, two and one at a time (the vectors the processor has,
+// and the rest); every result must be the bits of the single evaluation, for every kind of plan
+// and every length of run, so that the forward tables do not depend on the processor.
+TEST(BlendInterpTest, RunsOfValueSetsGiveTheBitsOfSingleEvaluations) {
+    constexpr int kLongest = 11;
+    // Node t's values along the run: varied, with a not-a-number and an infinity among them.
+    double runs[8][kLongest];
+    for (int t = 0; t < 8; ++t) {
+        for (int i = 0; i < kLongest; ++i) runs[t][i] = kValues[t] * (1.0 + i / 7.0) - i * 3.3;
+    }
+    runs[2][5] = std::numeric_limits<double>::quiet_NaN();
+    runs[1][9] = std::numeric_limits<double>::infinity();
+    const double* values[8];
+    for (int t = 0; t < 8; ++t) values[t] = runs[t];
+    struct Case {
+        int n;
+        double x;
+    };
+    // No nodes, one, a line, one parabola, outer parabolas and blends.
+    const Case cases[] = {{0, 5.0},   {1, 5.0},   {2, 33.0},  {3, 900.0}, {5, 30.0},
+                          {5, 500.0}, {8, 230.0}, {8, 215.0}, {8, 650.0}};
+    for (const Case& c : cases) {
+        BlendPlan plan = MakeBlendPlan(kNodes, c.n, c.x);
+        for (int count = 0; count <= kLongest; ++count) {
+            double out[kLongest];
+            EvalBlendPlanRun(plan, values, c.n, count, out);
+            for (int i = 0; i < count; ++i) {
+                double single[8];
+                for (int t = 0; t < 8; ++t) single[t] = runs[t][i];
+                double expected = EvalBlendPlan(plan, single);
+                EXPECT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0)
+                    << c.n << " nodes at " << c.x << ", run of " << count << ", entry " << i << ": "
+                    << out[i] << " instead of " << expected;
+            }
+        }
+    }
 }
 
 }  // namespace
