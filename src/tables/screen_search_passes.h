@@ -36,6 +36,8 @@ struct CoarseOrder {
 // guesses only, which change how fast a search finds its result, never the result.
 struct SearchHints {
     int middleRow = 0;  // the first middle row that was not passed over
+    // [r]: the first position of middle row r that was not passed over
+    short middleFirst[kMiddleRows] = {};
 };
 
 void OrderCoarse(double u, CoarseOrder& order);

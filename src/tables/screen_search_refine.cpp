@@ -64,9 +64,9 @@ double SpanV(const SearchBounds& bounds, double v) {
 
 // Middle row r from position c on, whose window's v distances are all at least dv. The row's u
 // values add to that: the rounded sum of the two lower bounds is a lower bound of the distance.
-// The row begins where the row before it did, as a guess (`first`, updated). Returns whether a
-// position replaced the best (bestC, smallest).
-bool MiddleRow(int r, int c, double u, double v, double dv, int& first, int& bestC,
+// The row begins where it began in the search before, as a guess (`first`, updated). Returns
+// whether a position replaced the best (bestC, smallest).
+bool MiddleRow(int r, int c, double u, double v, double dv, short& first, int& bestC,
                double& smallest) {
     const double* rowU = searchTables.SearchMiddleU[r];
     const double* rowV = searchTables.SearchMiddleV[r];
@@ -75,8 +75,8 @@ bool MiddleRow(int r, int c, double u, double v, double dv, int& first, int& bes
     const int windowEnd = c + kMiddleSpan;
     int end = std::min(kMiddleCols, bestC + kMiddleReachCols);
     const double start = smallest;
-    c = first =
-        FirstNotRuledOutFrom(first, c, end, [&](int k) { return dv + (u - frontU[k]) >= start; });
+    c = FirstNotRuledOutFrom(first, c, end, [&](int k) { return dv + (u - frontU[k]) >= start; });
+    first = static_cast<short>(c);
     // Nothing from c to the end can replace the best, and so the end stays where it is; the
     // window's v bound holds as long as the end lies within the window.
     double bound = dv;
@@ -114,13 +114,12 @@ void MiddlePass(double u, double v, SearchBest& start, SearchHints& hints) {
     int r = hints.middleRow =
         FirstNotRuledOutFrom(hints.middleRow, std::max(0, bestR - kMiddleReachRows), rowEnd,
                              [&](int k) { return AllBelowBy(window[k].frontMaxV, v, smallest); });
-    int first = c;
     for (; r < rowEnd; ++r) {
         const RowBounds& row = window[r];
         if (AllAboveBy(row.restMinV, v, smallest)) break;
         double dv = SpanV(row.row, v);
         if (dv + SpanU(row.row, u) >= smallest) continue;
-        if (MiddleRow(r, c, u, v, dv, first, bestC, smallest)) {
+        if (MiddleRow(r, c, u, v, dv, hints.middleFirst[r], bestC, smallest)) {
             bestR = r;
             rowEnd = std::min(kMiddleRows, bestR + kMiddleReachRows);
             c = std::max(0, bestC - kMiddleReachCols);
