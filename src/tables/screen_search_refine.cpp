@@ -54,14 +54,6 @@ void Sweep(int step, int reachB, int reachA, double u, double v, SearchBest& bes
     }
 }
 
-// How far the positions of a set lie at least from the target along u and along v.
-double SpanU(const SearchBounds& bounds, double u) {
-    return std::max(std::max(bounds.minU - u, u - bounds.maxU), 0.0);
-}
-double SpanV(const SearchBounds& bounds, double v) {
-    return std::max(std::max(bounds.minV - v, v - bounds.maxV), 0.0);
-}
-
 // Middle row r from position c on, whose window's v distances are all at least dv. The row's u
 // values add to that: the rounded sum of the two lower bounds is a lower bound of the distance.
 // The row begins where it began in the search before, as a guess (`first`, updated). Returns
@@ -117,8 +109,8 @@ void MiddlePass(double u, double v, SearchBest& start, SearchHints& hints) {
     for (; r < rowEnd; ++r) {
         const RowBounds& row = window[r];
         if (AllAboveBy(row.restMinV, v, smallest)) break;
-        double dv = SpanV(row.row, v);
-        if (dv + SpanU(row.row, u) >= smallest) continue;
+        double dv = row.row.SpanV(v);
+        if (dv + row.row.SpanU(u) >= smallest) continue;
         if (MiddleRow(r, c, u, v, dv, hints.middleFirst[r], bestC, smallest)) {
             bestR = r;
             rowEnd = std::min(kMiddleRows, bestR + kMiddleReachRows);
@@ -147,7 +139,7 @@ void FinePass(double u, double v, SearchBest& best) {
         if (AllAboveBy(std::min(x[b].restMinV, y[b].restMinV), v, smallest)) break;
         SearchBounds row = x[b].row;
         row.Include(y[b].row);
-        if (SpanV(row, v) + SpanU(row, u) >= smallest) continue;
+        if (row.LowerBound(u, v) >= smallest) continue;
         int at = -1;
         for (int a = first; a < end; ++a) {
             double d = SearchDistance(tables.FwdU[a][b], tables.FwdV[a][b], u, v);
