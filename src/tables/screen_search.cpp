@@ -12,10 +12,10 @@ namespace padlink {
 
 namespace {
 
-SearchBest Search(const CoarseOrder& order, double u, double v) {
+SearchBest Search(const CoarseOrder& order, double u, double v, SearchHints& hints) {
     SearchBest best;
     CoarsePass(order, v, best);
-    MiddlePass(u, v, best);
+    MiddlePass(u, v, best, hints);
     FinePass(u, v, best);
     return best;
 }
@@ -25,8 +25,9 @@ void InvertColumns(int begin, int end) {
     CoarseOrder order;
     for (int i = begin; i < end; ++i) {
         OrderCoarse(tables.GridU[i], order);
+        SearchHints hints;
         for (int j = 0; j < nodesV; ++j) {
-            SearchBest best = Search(order, tables.GridU[i], tables.GridV[j]);
+            SearchBest best = Search(order, tables.GridU[i], tables.GridV[j], hints);
             tables.StageX[i][j] = best.a - kFwdMargin;
             tables.StageY[i][j] = best.b - kFwdMargin;
         }
@@ -38,7 +39,8 @@ void InvertColumns(int begin, int end) {
 void NearestScreenPoint(double u, double v, double* x, double* y) {
     CoarseOrder order;
     OrderCoarse(u, order);
-    SearchBest best = Search(order, u, v);
+    SearchHints hints;
+    SearchBest best = Search(order, u, v, hints);
     *x = best.a - kFwdMargin;
     *y = best.b - kFwdMargin;
 }

@@ -43,12 +43,11 @@ struct SearchBounds {
         minV = std::min(minV, other.minV);
         maxV = std::max(maxV, other.maxV);
     }
+    // How far the predictions of the set lie at least from u along u, and from v along v.
+    double SpanU(double u) const { return std::max(std::max(minU - u, u - maxU), 0.0); }
+    double SpanV(double v) const { return std::max(std::max(minV - v, v - maxV), 0.0); }
     // No distance from (u, v) to a prediction of the set is below this.
-    double LowerBound(double u, double v) const {
-        double du = std::max(std::max(minU - u, u - maxU), 0.0);
-        double dv = std::max(std::max(minV - v, v - maxV), 0.0);
-        return dv + du;
-    }
+    double LowerBound(double u, double v) const { return SpanV(v) + SpanU(u); }
 };
 
 }  // namespace padlink

@@ -32,9 +32,17 @@ struct CoarseOrder {
     short index[kCoarseCount];          // pass-order index
 };
 
+// What one search leaves for the next one of the same sensor column, whose target lies close by:
+// guesses only, which change how fast a search finds its result, never the result.
+struct SearchHints {
+    int middleRow = 0;  // the first middle row that was not passed over
+    // [r]: the first position of middle row r that was not passed over
+    short middleFirst[kMiddleRows] = {};
+};
+
 void OrderCoarse(double u, CoarseOrder& order);
 void CoarsePass(const CoarseOrder& order, double v, SearchBest& best);
-void MiddlePass(double u, double v, SearchBest& best);
+void MiddlePass(double u, double v, SearchBest& best, SearchHints& hints);
 void FinePass(double u, double v, SearchBest& best);
 
 }  // namespace padlink

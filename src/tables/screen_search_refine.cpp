@@ -54,89 +54,92 @@ void Sweep(int step, int reachB, int reachA, double u, double v, SearchBest& bes
     }
 }
 
-// The best so far in middle positions: a = 5 c, b = 5 r.
-struct MiddleBest {
-    int c, r;
-    double d;
-};
-
 // Middle row r from position c on, whose window's v distances are all at least dv. The row's u
 // values add to that: the rounded sum of the two lower bounds is a lower bound of the distance.
-// The row begins where the row before it did, as a guess (`first`, updated).
-void MiddleRow(int r, int c, double u, double v, double dv, int& first, MiddleBest& best) {
+// The row begins where it began in the search before, as a guess (`first`, updated). Returns
+// whether a position replaced the best (bestC, smallest).
+bool MiddleRow(int r, int c, double u, double v, double dv, short& first, int& bestC,
+               double& smallest) {
     const double* rowU = searchTables.SearchMiddleU[r];
     const double* rowV = searchTables.SearchMiddleV[r];
     const double* frontU = searchTables.SearchMiddleFrontMaxU[r];
     const double* restU = searchTables.SearchMiddleRestMinU[r];
     const int windowEnd = c + kMiddleSpan;
-    int end = std::min(kMiddleCols, best.c + kMiddleReachCols);
-    double smallest = best.d;
-    c = first = FirstNotRuledOutFrom(first, c, end,
-                                     [&](int k) { return dv + (u - frontU[k]) >= smallest; });
-    int at = -1;
+    int end = std::min(kMiddleCols, bestC + kMiddleReachCols);
+    const double start = smallest;
+    c = FirstNotRuledOutFrom(first, c, end, [&](int k) { return dv + (u - frontU[k]) >= start; });
+    first = static_cast<short>(c);
+    // Nothing from c to the end can replace the best, and so the end stays where it is; the
+    // window's v bound holds as long as the end lies within the window.
+    double bound = dv;
+    bool found = false;
     for (; c < end; ++c) {
-        // Nothing from c to the end can replace the best, and so the end stays where it is; the
-        // window's v bound holds as long as the end lies within the window.
-        if ((end <= windowEnd ? dv : 0.0) + (restU[c] - u) >= smallest) break;
+        if (bound + (restU[c] - u) >= smallest) break;
         double d = SearchDistance(rowU[c], rowV[c], u, v);
         if (d < smallest) {
             smallest = d;
-            at = c;
+            bestC = c;
+            found = true;
             end = std::min(kMiddleCols, c + kMiddleReachCols);
+            if (end > windowEnd) bound = 0.0;
         }
     }
-    if (at >= 0) best = {at, r, smallest};
+    return found;
 }
 
 }  // namespace
 
-void MiddlePass(double u, double v, SearchBest& start) {
+void MiddlePass(double u, double v, SearchBest& start, SearchHints& hints) {
     if (start.a % kMiddleStep != 0 || start.b % kMiddleStep != 0) {
         Sweep(kMiddleStep, kMiddleReachB, kMiddleReachA, u, v, start);
         return;
     }
     // b = 5 r from max(0, best b - 100) while below min(828, best b + 100); in each row a = 5 c
-    // from max(0, best a - 50) while below min(1084, best a + 50).
-    MiddleBest best{start.a / kMiddleStep, start.b / kMiddleStep, start.d};
-    const int firstRow = std::max(0, best.r - kMiddleReachRows);
-    int c = std::max(0, best.c - kMiddleReachCols);
+    // from max(0, best a - 50) while below min(1084, best a + 50). The ends move with the best
+    // only.
+    int bestC = start.a / kMiddleStep, bestR = start.b / kMiddleStep;
+    double smallest = start.d;
+    int rowEnd = std::min(kMiddleRows, bestR + kMiddleReachRows);
+    int c = std::max(0, bestC - kMiddleReachCols);
     // Each row's positions lie within the window from c unless one of them replaces the best.
     const RowBounds* window = searchTables.SearchMiddleWindow[c];
-    int r = FirstNotRuledOut(firstRow, std::min(kMiddleRows, best.r + kMiddleReachRows),
-                             [&](int k) { return AllBelowBy(window[k].frontMaxV, v, best.d); });
-    int first = c;
-    for (; r < std::min(kMiddleRows, best.r + kMiddleReachRows); ++r) {
-        c = std::max(0, best.c - kMiddleReachCols);
-        window = searchTables.SearchMiddleWindow[c];
-        if (AllAboveBy(window[r].restMinV, v, best.d)) break;
-        const SearchBounds& bounds = window[r].row;
-        if (bounds.LowerBound(u, v) >= best.d) continue;
-        MiddleRow(r, c, u, v, std::max(std::max(bounds.minV - v, v - bounds.maxV), 0.0), first,
-                  best);
+    int r = hints.middleRow =
+        FirstNotRuledOutFrom(hints.middleRow, std::max(0, bestR - kMiddleReachRows), rowEnd,
+                             [&](int k) { return AllBelowBy(window[k].frontMaxV, v, smallest); });
+    for (; r < rowEnd; ++r) {
+        const RowBounds& row = window[r];
+        if (AllAboveBy(row.restMinV, v, smallest)) break;
+        double dv = row.row.SpanV(v);
+        if (dv + row.row.SpanU(u) >= smallest) continue;
+        if (MiddleRow(r, c, u, v, dv, hints.middleFirst[r], bestC, smallest)) {
+            bestR = r;
+            rowEnd = std::min(kMiddleRows, bestR + kMiddleReachRows);
+            c = std::max(0, bestC - kMiddleReachCols);
+            window = searchTables.SearchMiddleWindow[c];
+        }
     }
-    start = {best.c * kMiddleStep, best.r * kMiddleStep, best.d};
+    start = {bestC * kMiddleStep, bestR * kMiddleStep, smallest};
 }
 
 void FinePass(double u, double v, SearchBest& best) {
     // Each row's positions lie within first to last unless one of them replaces the best, and so
-    // within the blocks of these two.
-    int first = std::max(0, best.a - kFineReachA);
+    // within the blocks of these two. The ends of both loops move with the best only.
+    int bestA = best.a, bestB = best.b;
+    double smallest = best.d;
+    int first = std::max(0, bestA - kFineReachA);
+    int end = std::min(kFwdW, bestA + kFineReachA);
+    int rowEnd = std::min(kFwdH, bestB + kFineReachB);
     const RowBounds* x = searchTables.SearchFineBlock[first / kFineBlock];
     const RowBounds* y =
         searchTables.SearchFineBlock[(std::min(first + kFineSpan, kFwdW) - 1) / kFineBlock];
-    int b = FirstNotRuledOut(
-        std::max(0, best.b - kFineReachB), std::min(kFwdH, best.b + kFineReachB),
-        [&](int k) { return AllBelowBy(std::max(x[k].frontMaxV, y[k].frontMaxV), v, best.d); });
-    for (; b < std::min(kFwdH, best.b + kFineReachB); ++b) {
-        first = std::max(0, best.a - kFineReachA);
-        x = searchTables.SearchFineBlock[first / kFineBlock];
-        y = searchTables.SearchFineBlock[(std::min(first + kFineSpan, kFwdW) - 1) / kFineBlock];
-        if (AllAboveBy(std::min(x[b].restMinV, y[b].restMinV), v, best.d)) return;
+    int b = FirstNotRuledOut(std::max(0, bestB - kFineReachB), rowEnd, [&](int k) {
+        return AllBelowBy(std::max(x[k].frontMaxV, y[k].frontMaxV), v, smallest);
+    });
+    for (; b < rowEnd; ++b) {
+        if (AllAboveBy(std::min(x[b].restMinV, y[b].restMinV), v, smallest)) break;
         SearchBounds row = x[b].row;
         row.Include(y[b].row);
-        if (row.LowerBound(u, v) >= best.d) continue;
-        int end = std::min(kFwdW, best.a + kFineReachA);
-        double smallest = best.d;
+        if (row.LowerBound(u, v) >= smallest) continue;
         int at = -1;
         for (int a = first; a < end; ++a) {
             double d = SearchDistance(tables.FwdU[a][b], tables.FwdV[a][b], u, v);
@@ -146,8 +149,16 @@ void FinePass(double u, double v, SearchBest& best) {
                 end = std::min(kFwdW, a + kFineReachA);
             }
         }
-        if (at >= 0) best = {at, b, smallest};
+        if (at >= 0) {
+            bestA = at;
+            bestB = b;
+            rowEnd = std::min(kFwdH, bestB + kFineReachB);
+            first = std::max(0, bestA - kFineReachA);
+            x = searchTables.SearchFineBlock[first / kFineBlock];
+            y = searchTables.SearchFineBlock[(std::min(first + kFineSpan, kFwdW) - 1) / kFineBlock];
+        }
     }
+    best = {bestA, bestB, smallest};
 }
 
 }  // namespace padlink

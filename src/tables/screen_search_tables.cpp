@@ -65,27 +65,63 @@ void FillFrontAndRest(RowBounds* rows, int count) {
     for (int k = count - 1; k >= 0; --k) rows[k].restMinV = rest = Smaller(rest, rows[k].row.minV);
 }
 
-void BuildMiddleWindows(int begin, int end) {
-    for (int c = begin; c < end; ++c) {
-        for (int r = 0; r < kMiddleRows; ++r) {
-            SearchBounds window;
-            for (int k = c; k < c + kMiddleSpan && k < kMiddleCols; ++k)
-                window.Include(searchTables.SearchMiddleU[r][k], searchTables.SearchMiddleV[r][k]);
+// The windows of rows begin to end - 1. Each row is cut into blocks as long as a window, and
+// within each block the bounds of every position's front and rest are summed up; a window is then
+// the rest of its first position's block together with the front of its last position's.
+void BuildMiddleWindowRows(int begin, int end) {
+    SearchBounds front[kMiddleCols], rest[kMiddleCols];
+    for (int r = begin; r < end; ++r) {
+        const double* u = searchTables.SearchMiddleU[r];
+        const double* v = searchTables.SearchMiddleV[r];
+        for (int start = 0; start < kMiddleCols; start += kMiddleSpan) {
+            const int stop = std::min(start + kMiddleSpan, kMiddleCols);
+            SearchBounds bounds;
+            for (int k = start; k < stop; ++k) {
+                bounds.Include(u[k], v[k]);
+                front[k] = bounds;
+            }
+            bounds = SearchBounds{};
+            for (int k = stop - 1; k >= start; --k) {
+                bounds.Include(u[k], v[k]);
+                rest[k] = bounds;
+            }
+        }
+        for (int c = 0; c < kMiddleCols; ++c) {
+            const int last = std::min(c + kMiddleSpan, kMiddleCols) - 1;
+            SearchBounds window = rest[c];
+            if (last / kMiddleSpan != c / kMiddleSpan) window.Include(front[last]);
             searchTables.SearchMiddleWindow[c][r].row = window;
         }
-        FillFrontAndRest(searchTables.SearchMiddleWindow[c], kMiddleRows);
     }
+}
+
+void BuildMiddleWindowFronts(int begin, int end) {
+    for (int c = begin; c < end; ++c)
+        FillFrontAndRest(searchTables.SearchMiddleWindow[c], kMiddleRows);
 }
 
 // Blocks begin to end - 1, reading the forward tables along b where they are contiguous.
 void BuildFineBlocks(int begin, int end) {
+    // The four bounds of every row side by side first, so that the compiler can take several
+    // rows at a time; the selections skip not-a-number values as SearchBounds::Include does.
+    double minU[kFwdH], maxU[kFwdH], minV[kFwdH], maxV[kFwdH];
     for (int k = begin; k < end; ++k) {
-        RowBounds* block = searchTables.SearchFineBlock[k];
-        for (int b = 0; b < kFwdH; ++b) block[b].row = SearchBounds{};
+        std::fill_n(minU, kFwdH, std::numeric_limits<double>::infinity());
+        std::fill_n(maxU, kFwdH, -std::numeric_limits<double>::infinity());
+        std::fill_n(minV, kFwdH, std::numeric_limits<double>::infinity());
+        std::fill_n(maxV, kFwdH, -std::numeric_limits<double>::infinity());
         for (int a = k * kFineBlock; a < (k + 1) * kFineBlock && a < kFwdW; ++a) {
-            for (int b = 0; b < kFwdH; ++b)
-                block[b].row.Include(tables.FwdU[a][b], tables.FwdV[a][b]);
+            const double* u = tables.FwdU[a];
+            const double* v = tables.FwdV[a];
+            for (int b = 0; b < kFwdH; ++b) {
+                minU[b] = u[b] < minU[b] ? u[b] : minU[b];
+                maxU[b] = u[b] > maxU[b] ? u[b] : maxU[b];
+                minV[b] = v[b] < minV[b] ? v[b] : minV[b];
+                maxV[b] = v[b] > maxV[b] ? v[b] : maxV[b];
+            }
         }
+        RowBounds* block = searchTables.SearchFineBlock[k];
+        for (int b = 0; b < kFwdH; ++b) block[b].row = {minU[b], maxU[b], minV[b], maxV[b]};
         FillFrontAndRest(block, kFwdH);
     }
 }
@@ -106,7 +142,8 @@ void ScreenSearchTables::Reset() {
 void BuildSearchTables() {
     BuildCoarse();
     ForEachChunkOnTwoThreads(kMiddleRows, 8, BuildMiddleRows);
-    ForEachChunkOnTwoThreads(kMiddleCols, 8, BuildMiddleWindows);
+    ForEachChunkOnTwoThreads(kMiddleRows, 8, BuildMiddleWindowRows);
+    ForEachChunkOnTwoThreads(kMiddleCols, 8, BuildMiddleWindowFronts);
     ForEachChunkOnTwoThreads(kFineBlocks, 4, BuildFineBlocks);
 }
 
