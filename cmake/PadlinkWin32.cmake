@@ -7,7 +7,7 @@ target_link_libraries(padlink_sim PUBLIC ws2_32)
 padlink_glob(WIN32_SRC src/platform/win32)
 add_library(padlink_win32 STATIC ${WIN32_SRC})
 target_link_libraries(padlink_win32 PUBLIC padlink_platform setupapi hid ws2_32 user32
-                      gdi32)
+                      gdi32 advapi32)
 # The A functions throughout, as the driver names them.
 target_compile_definitions(padlink_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 
@@ -15,6 +15,38 @@ target_compile_definitions(padlink_win32 PUBLIC WIN32_LEAN_AND_MEAN NOMINMAX)
 # dialog (a resource in a static library would be dropped by the linker).
 add_library(padlink_resources OBJECT src/platform/win32/padlink.rc)
 target_include_directories(padlink_resources PRIVATE src/platform/win32)
+
+# The manifest (per-monitor DPI awareness v2) and the version resource of the programs a person
+# runs, one object library each.
+function(padlink_program_resources target description)
+    set(dir ${PROJECT_BINARY_DIR}/program_rc/${target})
+    # The names go through a header: windres hands -D values to its preprocessor through a shell,
+    # which would split a description at its blanks.
+    file(CONFIGURE OUTPUT ${dir}/program_version.h CONTENT
+"#define PADLINK_FILE_NAME \"${target}\"
+#define PADLINK_ORIGINAL_NAME \"${target}.exe\"
+#define PADLINK_DESCRIPTION \"${description}\"
+#define PADLINK_VERSION \"${PROJECT_VERSION}\"
+#define PADLINK_VERSION_MAJOR ${PROJECT_VERSION_MAJOR}
+#define PADLINK_VERSION_MINOR ${PROJECT_VERSION_MINOR}
+#define PADLINK_VERSION_PATCH ${PROJECT_VERSION_PATCH}
+")
+    add_library(${target}_program_rc OBJECT src/platform/win32/program_resources.rc)
+    target_include_directories(${target}_program_rc PRIVATE ${dir} src/platform/win32)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_program_rc>)
+endfunction()
+
+# The driver's message table for the Event Log: one message that shows each line as it is.
+set(PADLINK_EVENTS_DIR ${PROJECT_BINARY_DIR}/events)
+add_custom_command(
+    OUTPUT ${PADLINK_EVENTS_DIR}/padlink_events.rc ${PADLINK_EVENTS_DIR}/padlink_events.h
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PADLINK_EVENTS_DIR}
+    COMMAND ${PADLINK_MINGW_PREFIX}-windmc -r ${PADLINK_EVENTS_DIR} -h ${PADLINK_EVENTS_DIR}
+            ${PROJECT_SOURCE_DIR}/src/platform/win32/padlink_events.mc
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/win32/padlink_events.mc
+    COMMENT "Message table of the driver's events")
+add_library(padlink_events OBJECT ${PADLINK_EVENTS_DIR}/padlink_events.rc)
+target_include_directories(padlink_events PRIVATE ${PADLINK_EVENTS_DIR})
 
 foreach(prog padlink padlink-sim)
     string(REPLACE "-" "_" stem ${prog})
@@ -25,6 +57,13 @@ foreach(prog padlink padlink-sim)
         install(TARGETS ${prog} RUNTIME DESTINATION bin)
     endif()
 endforeach()
+
+# The driver runs in the GUI subsystem: no console window of its own; one it was started from is
+# attached to before main (program/console_attach.cpp).
+target_sources(padlink PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/win32/program/console_attach.cpp
+                               $<TARGET_OBJECTS:padlink_events>)
+target_link_options(padlink PRIVATE -mwindows)
+padlink_program_resources(padlink "Padlink pointer driver")
 
 # Small Windows programs that stand in for the companion in tests.
 file(GLOB WIN32_TOOLS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/win32/tools/*.cpp)
@@ -43,4 +82,10 @@ if(PADLINK_TESTS AND CMAKE_CROSSCOMPILING)
                                       ${PROJECT_BINARY_DIR})
     set_tests_properties(win32_smoke PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK scwmapfile
                                                 RUN_SERIAL TRUE TIMEOUT 600)
+    # The driver as a Windows user meets it: subsystem and manifest, start at login, the user's
+    # settings, where its lines go, scaled displays and the session's end.
+    add_test(NAME win32_user COMMAND ${PROJECT_SOURCE_DIR}/scripts/smoke-windows-user.sh
+                                     ${PROJECT_BINARY_DIR})
+    set_tests_properties(win32_user PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK scwmapfile
+                                               RUN_SERIAL TRUE TIMEOUT 600)
 endif()
