@@ -54,7 +54,7 @@ foreach(prog padlink padlink-sim)
     if(main)
         add_executable(${prog} ${main} $<TARGET_OBJECTS:padlink_resources>)
         target_link_libraries(${prog} PRIVATE padlink_app padlink_win32 padlink_sim padlink_core)
-        install(TARGETS ${prog} RUNTIME DESTINATION bin)
+        install(TARGETS ${prog} RUNTIME DESTINATION .)
     endif()
 endforeach()
 
@@ -64,6 +64,21 @@ target_sources(padlink PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/win32/program/
                                $<TARGET_OBJECTS:padlink_events>)
 target_link_options(padlink PRIVATE -mwindows)
 padlink_program_resources(padlink "Padlink pointer driver")
+
+# The ZIP package: the programs, the settings beside them (the folder of the executable is the
+# last settings folder) and the Windows read-me, in one folder "padlink-VERSION-windows".
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/settings/HW.txt
+              ${PROJECT_SOURCE_DIR}/packaging/settings/cam.dat
+              ${PROJECT_SOURCE_DIR}/packaging/windows/README-Windows.txt
+        DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME padlink)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_SYSTEM_NAME windows)
+set(CPACK_PACKAGE_FILE_NAME padlink-${PROJECT_VERSION}-windows)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
 
 # Small Windows programs that stand in for the companion in tests.
 file(GLOB WIN32_TOOLS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/platform/win32/tools/*.cpp)

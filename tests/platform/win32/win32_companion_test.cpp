@@ -73,7 +73,7 @@ TEST(Win32CompanionTest, AnsweringWindowGetsEveryMessage) {
 
 TEST(Win32CompanionTest, HungWindowIsGivenUpAfterTheBound) {
     CalWindowThread companion;
-    companion.hangMs = 8000;
+    companion.hangMs = 3000;
     HANDLE thread = companion.Start();
     Win32Options options;
     options.calWindowTimeoutMs = 300;
@@ -86,7 +86,7 @@ TEST(Win32CompanionTest, HungWindowIsGivenUpAfterTheBound) {
     plat.SendCalMessage(3034, 100, 200);
     ULONGLONG both = GetTickCount64() - start;
     EXPECT_GE(first, 250u);
-    EXPECT_LT(first, 4000u) << "the send waited for the hung window";
+    EXPECT_LT(first, 2500u) << "the send waited for the hung window";
     EXPECT_LT(both - first, 100u);
     companion.Stop(thread);
 }
