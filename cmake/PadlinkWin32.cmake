@@ -58,6 +58,18 @@ foreach(prog padlink padlink-sim)
     endif()
 endforeach()
 
+# padlinkctl.exe, a console program: the companion's commands from src/ctl over the driver's
+# block, its status file and its main dialog (the *_win32.cpp variants). The calibration window
+# of Linux (targets) is served by its own socket and is not built here.
+padlink_glob(CTL_SRC src/ctl)
+list(FILTER CTL_SRC EXCLUDE REGEX "/(targets_command|target_window|target_progress)\\.cpp$")
+add_library(padlink_ctl STATIC ${CTL_SRC})
+target_link_libraries(padlink_ctl PUBLIC padlink_win32 padlink_core)
+add_executable(padlinkctl ${PROJECT_SOURCE_DIR}/src/ctl/padlinkctl_win32_main.cpp)
+target_link_libraries(padlinkctl PRIVATE padlink_ctl padlink_win32 padlink_core)
+install(TARGETS padlinkctl RUNTIME DESTINATION .)
+padlink_program_resources(padlinkctl "Padlink companion tool")
+
 # The driver runs in the GUI subsystem: no console window of its own; one it was started from is
 # attached to before main (program/console_attach.cpp).
 target_sources(padlink PRIVATE ${PROJECT_SOURCE_DIR}/src/platform/win32/program/console_attach.cpp
@@ -103,4 +115,9 @@ if(PADLINK_TESTS AND CMAKE_CROSSCOMPILING)
                                      ${PROJECT_BINARY_DIR})
     set_tests_properties(win32_user PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK scwmapfile
                                                RUN_SERIAL TRUE TIMEOUT 600)
+    # padlinkctl.exe against one driver: status, a calibration followed to its end, a cancel.
+    add_test(NAME win32_ctl COMMAND ${PROJECT_SOURCE_DIR}/scripts/smoke-windows-ctl.sh
+                                    ${PROJECT_BINARY_DIR})
+    set_tests_properties(win32_ctl PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK scwmapfile
+                                              RUN_SERIAL TRUE TIMEOUT 600)
 endif()

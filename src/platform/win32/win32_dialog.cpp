@@ -9,6 +9,7 @@
 
 #include "platform/win32/win32_hid_api.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_requests.h"
 #include "platform/win32/win32_resources.h"
 
 namespace padlink {
@@ -180,6 +181,25 @@ INT_PTR Win32Dialog::OnSessionMessage(HWND dialog, UINT message, WPARAM wParam) 
     }
 }
 
+// padlinkctl's cancel and check (win32_requests.h), as SIGUSR1 and SIGUSR2 are on Linux. A
+// check's grid outside a byte each is handed on as it is, so that the check refuses it.
+BOOL Win32Dialog::OnRequest(UINT message, WPARAM wParam, LPARAM lParam) {
+    static const UINT stopRun = RequestMessage(kStopRunMessageName);
+    static const UINT check = RequestMessage(kCheckMessageName);
+    if (message == 0) return FALSE;
+    if (message == stopRun) {
+        if (handlers_.onStopRun != nullptr) handlers_.onStopRun(handlers_.context);
+        return TRUE;
+    }
+    if (message == check) {
+        if (handlers_.onCheck != nullptr)
+            handlers_.onCheck(handlers_.context, static_cast<int>(wParam),
+                              static_cast<int>(lParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL Win32Dialog::OnCommand(HWND dialog, WPARAM wParam) {
     int control = LOWORD(wParam);
     if (control == IDCANCEL) {
@@ -238,7 +258,7 @@ INT_PTR Win32Dialog::Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         case WM_POWERBROADCAST:
             return OnSessionMessage(dialog, message, wParam);
         default:
-            return FALSE;
+            return OnRequest(message, wParam, lParam);
     }
 }
 

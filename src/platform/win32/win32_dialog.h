@@ -37,6 +37,7 @@ class Win32Dialog {
     void OnDeviceChange(HWND dialog, WPARAM event, LPARAM data);
     BOOL OnCommand(HWND dialog, WPARAM wParam);
     INT_PTR OnSessionMessage(HWND dialog, UINT message, WPARAM wParam);
+    BOOL OnRequest(UINT message, WPARAM wParam, LPARAM lParam);
     void Stop(const char* why);
     void RegisterHidNotifications(HWND dialog);
     void ApplyTimer(HWND dialog);
