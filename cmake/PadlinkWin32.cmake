@@ -60,9 +60,9 @@ endforeach()
 
 # padlinkctl.exe, a console program: the companion's commands from src/ctl over the driver's
 # block, its status file and its main dialog (the *_win32.cpp variants). The calibration window
-# of Linux (targets) is served by its own socket and is not built here.
+# is a window of its own here (targets_command_win32.cpp); Linux's X11 one is left out.
 padlink_glob(CTL_SRC src/ctl)
-list(FILTER CTL_SRC EXCLUDE REGEX "/(targets_command|target_window|target_progress)\\.cpp$")
+list(FILTER CTL_SRC EXCLUDE REGEX "/target_window\\.cpp$")
 add_library(padlink_ctl STATIC ${CTL_SRC})
 target_link_libraries(padlink_ctl PUBLIC padlink_win32 padlink_core)
 add_executable(padlinkctl ${PROJECT_SOURCE_DIR}/src/ctl/padlinkctl_win32_main.cpp)

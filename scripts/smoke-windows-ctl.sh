@@ -5,12 +5,14 @@
 #   2. status shows the driver's state;
 #   3. calibrate --wait asks for a run and follows it until the sensor has stored the calibration;
 #   4. a run whose targets the pen does not answer (5 x 4) is cancelled through the driver's
-#      dialog: "calibration cancelled", the driver's "Calibration cancelled" and DriverState 9.
+#      dialog: "calibration cancelled", the driver's "Calibration cancelled" and DriverState 9;
+#   5. targets serves SCWCAL_WINDOW: it shows the targets of the run of 3, and Esc in it cancels
+#      another such run.
 # Usage: scripts/smoke-windows-ctl.sh BUILD_DIR   (exit 77: the programs are not built, skipped)
 set -uo pipefail
 build=$(cd "$1" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
-for exe in padlink padlink-sim padlinkctl scwmap-probe; do
+for exe in padlink padlink-sim padlinkctl scwmap-probe session-probe; do
     [ -f "$build/$exe.exe" ] || { echo "ctl: $exe.exe is not built: skipped"; exit 77; }
 done
 if [ -z "${DISPLAY:-}" ]; then
@@ -86,13 +88,23 @@ if probe wait-state 9 120000 >"$work/state.out"; then
     [ "$code" -eq 0 ] || fail "status: exit code $code"
     has_line "$work/status.out" "Running"
 
-    echo "=== ctl 3: calibrate --wait"
+    echo "=== ctl 3: calibrate --wait, the targets in SCWCAL_WINDOW"
     rm -f "$flash"
+    start "$work/targets" "$build/padlinkctl.exe" targets
+    targets=$started
+    for _ in $(seq 100); do grep -q "^serving" "$work/targets.out" 2>/dev/null && break; sleep 0.1; done
     ctl 180 "$work/calibrate" calibrate --grid 4x3 --side-space 5 --wait --timeout 150
     [ "$code" -eq 0 ] || fail "calibrate --wait: exit code $code; $(cat "$work/calibrate.err")"
     has_line "$work/calibrate.out" "calibration requested: grid 4 x 3, side space 5"
     has_line "$work/calibrate.out" "calibration done, the driver is running"
     [ -s "$flash" ] || fail "calibrate --wait: the sensor stored no calibration"
+    for _ in $(seq 100); do kill -0 "$targets" 2>/dev/null || break; sleep 0.1; done
+    wait "$targets"
+    code=$?
+    [ "$code" -eq 0 ] || fail "targets: exit code $code"
+    tr -d '\r' <"$work/targets.out" >"$work/targets.txt"
+    has_line "$work/targets.txt" "calibration starts (12 targets)"
+    has_line "$work/targets.txt" "target 12 of 12"
 
     echo "=== ctl 4: a cancel mid-run"
     ctl 60 "$work/request" calibrate --grid 5x4
@@ -106,6 +118,28 @@ if probe wait-state 9 120000 >"$work/state.out"; then
         has_line "$work/driver.debug" "Calibration cancelled"
     else
         fail "the requested run did not begin: $(cat "$work/state.out")"
+    fi
+
+    echo "=== ctl 5: Esc in SCWCAL_WINDOW cancels the run"
+    start "$work/targets5" "$build/padlinkctl.exe" targets
+    targets=$started
+    for _ in $(seq 100); do grep -q "^serving" "$work/targets5.out" 2>/dev/null && break; sleep 0.1; done
+    ctl 60 "$work/request5" calibrate --grid 5x4
+    if probe wait-state 5 60000 >>"$work/state.out"; then
+        for _ in $(seq 100); do grep -q "target 1 of 20" "$work/targets5.out" && break; sleep 0.1; done
+        wine "$build/session-probe.exe" escape SCWCAL_WINDOW || fail "no window SCWCAL_WINDOW"
+        probe wait-state 9 60000 >>"$work/state.out" || fail "DriverState is not 9 after Esc"
+        for _ in $(seq 100); do kill -0 "$targets" 2>/dev/null || break; sleep 0.1; done
+        wait "$targets"
+        code=$?
+        [ "$code" -eq 0 ] || fail "targets after Esc: exit code $code"
+        tr -d '\r' <"$work/targets5.out" >"$work/targets5.txt"
+        has_line "$work/targets5.txt" "Esc: cancel sent to the driver"
+        debug_lines "$work/driver.err" >"$work/driver.debug"
+        [ "$(grep -c "^Calibration cancelled" "$work/driver.debug")" -eq 2 ] ||
+            fail "Esc did not cancel the run"
+    else
+        fail "the run of 5 did not begin: $(cat "$work/state.out")"
     fi
 else
     fail "DriverState did not reach 9: $(cat "$work/state.out")"

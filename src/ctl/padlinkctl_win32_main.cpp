@@ -19,13 +19,14 @@ const char* const kHelp =
     "Commands:\n"
     "  status      the driver's state, the sensor and the calibration grid (--json)\n"
     "  calibrate   ask for a calibration run, and follow it with --wait\n"
+    "  targets     serve the calibration window that shows the targets of a run\n"
     "  watch       the driver's state on one live line\n"
     "  check       check the calibration at points it was not made at\n"
     "\n"
     "'padlinkctl COMMAND --help' tells more about each.\n"
     "\n"
     "Exit codes: 0 ok, 1 the driver is not running or stopped, 2 usage error,\n"
-    "3 stopped waiting (time-out or Ctrl-C),\n"
+    "3 stopped waiting (time-out or Ctrl-C), 4 the calibration window cannot be served,\n"
     "5 a cancel came too late: the run had already stored its new calibration.\n";
 
 std::atomic<bool> gStop{false};
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
 
     if (command == "status") return StatusCommand(ctx, args);
     if (command == "calibrate") return CalibrateCommand(ctx, args);
+    if (command == "targets") return TargetsCommand(ctx, args);
     if (command == "watch") return WatchCommand(ctx, args);
     if (command == "check") return CheckCommand(ctx, args);
     std::cerr << "padlinkctl: unknown command '" << command << "'\n" << kHelp;

@@ -3,6 +3,7 @@
 //   session-probe end-session TITLE       WM_QUERYENDSESSION, then WM_ENDSESSION (TRUE), to the
 //                                         window TITLE, as at a logoff; prints the query's answer
 //   session-probe suspend TITLE           WM_POWERBROADCAST with PBT_APMSUSPEND, as at a suspend
+//   session-probe escape TITLE            Esc pressed in the window TITLE
 //   session-probe detached TIMEOUT_MS COMMAND_LINE
 //                                         runs COMMAND_LINE with no standard streams and no
 //                                         console, as Explorer or the login would; a message box
@@ -48,6 +49,14 @@ int Suspend(const char* title) {
     HWND window = FindTitled(title);
     if (window == nullptr) return 1;
     PostMessageA(window, WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    return 0;
+}
+
+int Escape(const char* title) {
+    HWND window = FindTitled(title);
+    if (window == nullptr) return 1;
+    PostMessageA(window, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageA(window, WM_KEYUP, VK_ESCAPE, 0xC0000001);
     return 0;
 }
 
@@ -109,8 +118,10 @@ int Detached(DWORD timeoutMs, const char* commandLine) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "end-session") == 0) return EndSession(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "suspend") == 0) return Suspend(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "escape") == 0) return Escape(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "detached") == 0)
         return Detached(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)), argv[3]);
-    std::fprintf(stderr, "usage: session-probe end-session|suspend TITLE | detached MS LINE\n");
+    std::fprintf(stderr,
+                 "usage: session-probe end-session|suspend|escape TITLE | detached MS LINE\n");
     return 2;
 }
