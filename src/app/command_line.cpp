@@ -103,6 +103,12 @@ int ParseCommandLine(int argc, const char* const* argv, CommandLine* out) {
             out->configDir = value;
         } else if (TakeValue("--output", argc, argv, &i, &value, &out->error)) {
             out->output = value;
+        } else if (TakeValue("--autostart", argc, argv, &i, &value, &out->error)) {
+            if (out->error.empty() && value != "on" && value != "off")
+                out->error = "--autostart takes on or off, not '" + value + "'";
+            out->systemTask = "autostart-" + value;
+        } else if (std::strcmp(arg, "--register-event-source") == 0) {
+            out->systemTask = "register-event-source";
         } else if (TakeValue("--cal-target-timeout", argc, argv, &i, &value, &out->error)) {
             if (out->error.empty() && !ValidSeconds(value, &out->calTargetTimeout))
                 out->error =
@@ -145,6 +151,10 @@ const char* UsageText() {
            "                           a calibration run waiting this long at one target\n"
            "                           gives up and keeps the calibration of before\n"
            "                           (default 60; 0 waits for as long as it takes)\n"
+           "  --autostart on|off       Windows: start the driver at this user's login, or no\n"
+           "                           longer, then exit\n"
+           "  --register-event-source  Windows: register the Event Log's source \"Padlink\"\n"
+           "                           (as an administrator), then exit\n"
            "  -v, --verbose            also write the driver's debug lines to standard error\n"
            "                           (under systemd they always go to the journal, at the\n"
            "                           debug priority)\n"

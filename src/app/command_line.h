@@ -18,6 +18,9 @@ struct CommandLine {
     bool verbose = false;  // the debug lines on standard error too
     // Seconds a calibration run waits at one target before it gives up; 0: no limit.
     int calTargetTimeout = 60;
+    // A task of the system's own instead of the driver (Windows: "autostart-on",
+    // "autostart-off", "register-event-source"); empty: run the driver.
+    std::string systemTask;
     bool help = false;
     bool version = false;
     std::string error;  // what was wrong when parsing failed

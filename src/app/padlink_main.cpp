@@ -1,6 +1,7 @@
 // The padlink program: the driver, with its command-line options.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,6 +26,15 @@ std::string ApplicationName(const char* argv0) {
     return name.empty() ? "padlink" : name;
 }
 
+// The program's own path. On Windows argv[0] is the command as typed ("PADLINK", "padlink.exe",
+// with a folder or without), so the path of the module that runs is taken instead.
+const char* ProgramPath(const char* argv0) {
+#ifdef _WIN32
+    if (_pgmptr != nullptr && _pgmptr[0] != '\0') return _pgmptr;
+#endif
+    return argv0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,6 +51,13 @@ int main(int argc, char** argv) {
     if (line.version) {
         std::fputs(VersionText().c_str(), stdout);
         return exit_code::kOk;
+    }
+
+    if (!line.systemTask.empty()) {
+        std::string message;
+        int code = RunSystemTask(line.systemTask, &message);
+        std::fprintf(code == exit_code::kOk ? stdout : stderr, "padlink: %s\n", message.c_str());
+        return code;
     }
 
     NativeOptions options;
@@ -69,7 +86,7 @@ int main(int argc, char** argv) {
     // A second driver of the user ends before it opens anything, the trace included.
     SetPlatform(native.get());
     CPadlinkApp app;
-    if (!app.TakeInstance(ApplicationName(argv[0]).c_str())) return exit_code::kOk;
+    if (!app.TakeInstance(ApplicationName(ProgramPath(argv[0])).c_str())) return exit_code::kOk;
 
     std::unique_ptr<TracePlatform> tracer;
     if (!line.trace.empty()) {
@@ -85,5 +102,7 @@ int main(int argc, char** argv) {
 
     runControl.CalTargetTimeout = line.calTargetTimeout;
     app.RunDialog();
-    return exit_code::kOk;
+    // Every end of the driver ends the process on its way out: the dialog's loop comes back only
+    // when it could not run at all (Windows with no desktop for its window), which is a failure.
+    Plat().ExitProcess(exit_code::kFailed);
 }

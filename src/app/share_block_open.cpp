@@ -22,6 +22,17 @@ void OpenOrCreateShareBlock() {
         ToneOrWait(300, 800);
         plat.DebugOut("GlidexHID running stand alone!");
         view = plat.CreateSection(kShareBlockName, kShareBlockSize);
+        // A backend that finds the block made in the meantime gives none: the companion started
+        // between the open and the create, and its block is the one to use.
+        void* companion =
+            view == nullptr ? plat.OpenSection(kShareBlockName, kShareBlockSize) : nullptr;
+        if (companion != nullptr) {
+            plat.DebugOut("USB: Data file ok.");
+            sys.StandAlone = 0;
+            lpShare = static_cast<ShareBlock*>(companion);
+            ModeBlockReady();
+            return;
+        }
         if (view == nullptr) {
             // Every part of the driver writes through lpShare; without a block it cannot run.
             plat.DebugOut("Kestrel: cannot create the shared data block, exit!");

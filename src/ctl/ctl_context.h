@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/share_block.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/platform.h"
 
 namespace padlink {
 
@@ -22,10 +22,10 @@ inline constexpr int kExitTooLate = 5;     // a cancel came after the run had st
 inline constexpr const char* kDriverInstanceName = "padlink";
 
 struct CtlContext {
-    CtlContext(LinuxPlatform& platform, std::ostream& output, std::ostream& errors)
+    CtlContext(Platform& platform, std::ostream& output, std::ostream& errors)
         : plat(platform), out(output), err(errors) {}
 
-    LinuxPlatform& plat;
+    Platform& plat;
     std::ostream& out;
     std::ostream& err;
     // The driver's section; the program itself always uses the driver's one name.

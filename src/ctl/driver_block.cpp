@@ -1,6 +1,8 @@
 // Opening the driver's shared block for padlinkctl.
 #include "ctl/driver_block.h"
 
+#include "platform/linux/linux_platform.h"
+
 namespace padlink {
 
 ShareBlock* OpenDriverBlock(const CtlContext& ctx) {

@@ -10,6 +10,7 @@
 
 #include "core/version.h"
 #include "ctl/ctl_commands.h"
+#include "platform/linux/linux_platform.h"
 
 namespace {
 

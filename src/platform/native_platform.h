@@ -45,4 +45,9 @@ struct NativeOptions {
 // ask for something this system's backend does not have (the message says what).
 std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std::string* error);
 
+// Runs a task of this system's own that the command line asked for instead of the driver
+// (CommandLine::systemTask); returns the program's exit code, with `message` for the person
+// (said on standard output on success, else on standard error).
+int RunSystemTask(const std::string& task, std::string* message);
+
 }  // namespace padlink

@@ -46,6 +46,30 @@ TEST_F(ShareBlockTest, CompanionSectionIsOpenedSilentlyAndKeepsItsBytes) {
     EXPECT_EQ(lpShare->refNx, 5);
 }
 
+// A backend on which the companion makes its block between the driver's open and its create: the
+// create finds it there and gives none, as the Windows backend does.
+class CompanionStartsMeanwhile : public RecordingPlatform {
+  public:
+    void* CreateSection(const char* name, size_t size) override {
+        companion = PreCreateSection(name, size);
+        return nullptr;
+    }
+    void* companion = nullptr;
+};
+
+TEST_F(ShareBlockTest, BlockMadeByTheCompanionMeanwhileIsTheCompanions) {
+    CompanionStartsMeanwhile meanwhile;
+    SetPlatform(&meanwhile);
+    OpenOrCreateShareBlock();
+    SetPlatform(&plat());
+    ASSERT_NE(meanwhile.companion, nullptr);
+    EXPECT_EQ(lpShare, meanwhile.companion);
+    EXPECT_EQ(sys.StandAlone, 0);
+    EXPECT_EQ(lpShare->DriverState, 1);
+    ASSERT_FALSE(meanwhile.Events().empty());
+    EXPECT_EQ(meanwhile.Events().back(), "debug USB: Data file ok.");
+}
+
 TEST_F(ShareBlockTest, StandAloneToneIsASilentWaitWithoutBeepOn) {
     hw.BeepOn = 0.0f;
     uint64_t before = plat().NowMs();

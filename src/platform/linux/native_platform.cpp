@@ -35,4 +35,14 @@ std::unique_ptr<Platform> CreateNativePlatform(const NativeOptions& options, std
     return std::make_unique<LinuxPlatform>(linux);
 }
 
+// --autostart and --register-event-source are Windows's; here the user unit starts the driver
+// and the journal keeps its lines.
+int RunSystemTask(const std::string& task, std::string* message) {
+    const std::string option = task.rfind("autostart", 0) == 0 ? "autostart" : task;
+    *message = "--" + option +
+               " is for Windows; here the user unit starts the driver (systemctl --user enable "
+               "padlink) and the journal keeps its lines";
+    return 2;
+}
+
 }  // namespace padlink

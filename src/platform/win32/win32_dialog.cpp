@@ -5,10 +5,11 @@
 #include <dbt.h>
 
 #include <atomic>
-#include <cstdio>
+#include <string>
 
 #include "platform/win32/win32_hid_api.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_requests.h"
 #include "platform/win32/win32_resources.h"
 
 namespace padlink {
@@ -16,9 +17,11 @@ namespace padlink {
 namespace {
 
 constexpr UINT_PTR kSendTimerId = 1;
-// Private messages: re-arm the send timer from another thread, end the modal run.
+// Private messages: re-arm the send timer from another thread, end the modal run, end the driver
+// (a console's Ctrl+C or close, from the console's own thread).
 constexpr UINT kMsgApplyTimer = WM_APP + 1;
 constexpr UINT kMsgEndRun = WM_APP + 2;
+constexpr UINT kMsgStop = WM_APP + 3;
 // Where the window goes at start: off the screen, with no size.
 constexpr int kHiddenPos = -100;
 
@@ -61,6 +64,35 @@ BOOL OnSysCommand(HWND dialog, WPARAM command) {
     return TRUE;
 }
 
+// The dialog that a console's events end, while its run lasts.
+std::atomic<HWND> gConsoleDialog{nullptr};
+
+// Runs on a thread the system starts for the event. Ctrl+C and Ctrl+Break end the driver through
+// its orderly end on the user-interface thread. For a closed console, a logoff and a shutdown the
+// system ends the process once this returns: it waits for the driver's end (which ends the
+// process) for as long as the system gives it.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    HWND dialog = gConsoleDialog.load();
+    if (dialog == nullptr) return FALSE;  // the default: the process ends
+    PostMessageA(dialog, kMsgStop, event, 0);
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    Sleep(INFINITE);
+    return TRUE;
+}
+
+const char* ConsoleEventLine(WPARAM event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+            return "stopped by Ctrl+C";
+        case CTRL_BREAK_EVENT:
+            return "stopped by Ctrl+Break";
+        case CTRL_CLOSE_EVENT:
+            return "stopped: its console was closed";
+        default:
+            return "stopped: the session ends";
+    }
+}
+
 }  // namespace
 
 // SetTimer and KillTimer act only on the thread that owns the window.
@@ -84,6 +116,8 @@ void Win32Dialog::RegisterHidNotifications(HWND dialog) {
 
 BOOL Win32Dialog::OnInitDialog(HWND dialog) {
     window_ = dialog;
+    gConsoleDialog = dialog;
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
     HideWindow(dialog);
     AddAboutItem(dialog);
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
@@ -119,6 +153,51 @@ void Win32Dialog::OnDeviceChange(HWND dialog, WPARAM event, LPARAM data) {
     if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return;
     if (handlers_.onDeviceChange != nullptr)
         handlers_.onDeviceChange(handlers_.context, static_cast<uint32_t>(event));
+}
+
+// The driver's orderly end, as a cancel of the dialog: Hold, the marks in the block, exit 0.
+void Win32Dialog::Stop(const char* why) {
+    if (teller_ != nullptr) teller_->Tell(Notice::Info, why);
+    if (handlers_.onCancel != nullptr) handlers_.onCancel(handlers_.context);
+}
+
+// The session ends (logoff, shutdown, restart): the driver agrees, and ends in order when the
+// end is decided, before the system ends the process. A suspend ends it too: the sensor's link
+// does not survive it, and the driver is started again with the session.
+INT_PTR Win32Dialog::OnSessionMessage(HWND dialog, UINT message, WPARAM wParam) {
+    switch (message) {
+        case WM_QUERYENDSESSION:
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam != FALSE) Stop("stopped: the session ends");
+            return TRUE;
+        case WM_POWERBROADCAST:
+            if (wParam == PBT_APMSUSPEND) Stop("stopped: the computer suspends");
+            SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// padlinkctl's cancel and check (win32_requests.h), as SIGUSR1 and SIGUSR2 are on Linux. A
+// check's grid outside a byte each is handed on as it is, so that the check refuses it.
+BOOL Win32Dialog::OnRequest(UINT message, WPARAM wParam, LPARAM lParam) {
+    static const UINT stopRun = RequestMessage(kStopRunMessageName);
+    static const UINT check = RequestMessage(kCheckMessageName);
+    if (message == 0) return FALSE;
+    if (message == stopRun) {
+        if (handlers_.onStopRun != nullptr) handlers_.onStopRun(handlers_.context);
+        return TRUE;
+    }
+    if (message == check) {
+        if (handlers_.onCheck != nullptr)
+            handlers_.onCheck(handlers_.context, static_cast<int>(wParam),
+                              static_cast<int>(lParam));
+        return TRUE;
+    }
+    return FALSE;
 }
 
 BOOL Win32Dialog::OnCommand(HWND dialog, WPARAM wParam) {
@@ -171,8 +250,15 @@ INT_PTR Win32Dialog::Handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         case kMsgEndRun:
             EndDialog(dialog, 0);
             return TRUE;
+        case kMsgStop:
+            Stop(ConsoleEventLine(wParam));
+            return TRUE;
+        case WM_QUERYENDSESSION:
+        case WM_ENDSESSION:
+        case WM_POWERBROADCAST:
+            return OnSessionMessage(dialog, message, wParam);
         default:
-            return FALSE;
+            return OnRequest(message, wParam, lParam);
     }
 }
 
@@ -192,20 +278,19 @@ void Win32Dialog::EndRun() {
     if (dialog != nullptr) PostMessageA(dialog, kMsgEndRun, 0, 0);
 }
 
-void Win32Dialog::Run(const UiHandlers& handlers) {
+bool Win32Dialog::Run(const UiHandlers& handlers) {
     handlers_ = handlers;
     if (icon_ == nullptr) icon_ = LoadIconA(Module(), MAKEINTRESOURCEA(IDR_MAINFRAME));
     INT_PTR result = DialogBoxParamA(Module(), MAKEINTRESOURCEA(IDD_PADLINK_DIALOG), nullptr, Proc,
                                      reinterpret_cast<LPARAM>(this));
-    // Without a desktop to put the window on (Wine with no display) the driver cannot run at
-    // all; say so rather than end without a word.
-    if (result == -1) {
-        std::fprintf(stderr, "padlink: the main dialog could not be created (error %lu)\n",
-                     GetLastError());
-    }
+    DWORD error = result == -1 ? GetLastError() : 0;
+    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    gConsoleDialog = nullptr;
     if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
     notification_ = nullptr;
     window_ = nullptr;
+    SetLastError(error);
+    return result != -1;
 }
 
 void Win32Platform::StartSendTimer(uint32_t periodMs) {
@@ -217,9 +302,14 @@ void Win32Platform::StopSendTimer() {
 }
 
 // The modal run of the main dialog. It does not return while the driver runs: every way out
-// ends the process.
+// ends the process. Without a desktop to put the window on (Wine with no display) the driver
+// cannot run at all: that is said, and the loop returns at once.
 void Win32Platform::RunUiLoop(const UiHandlers& handlers) {
-    dialog_.Run(handlers);
+    if (dialog_.Run(handlers)) return;
+    const std::string text = "the driver's window cannot be made (error " +
+                             std::to_string(GetLastError()) +
+                             "); the driver needs a desktop to run on";
+    Tell(Notice::Error, text.c_str());
 }
 
 }  // namespace padlink

@@ -15,8 +15,9 @@ namespace padlink {
 
 class Win32Dialog {
   public:
-    // The modal run of the main dialog with `handlers`; returns when the run ends.
-    void Run(const UiHandlers& handlers);
+    // The modal run of the main dialog with `handlers`; returns when the run ends, false when
+    // the dialog could not be made (GetLastError says why).
+    bool Run(const UiHandlers& handlers);
     // The send timer's period, 0 to stop it. Any thread; a timer set before the window exists
     // starts with it.
     void SetTimerPeriod(uint32_t periodMs);
@@ -25,6 +26,8 @@ class Win32Dialog {
     // Ends the modal run, so that Run returns. The driver never leaves this way (every end ends
     // the process); tests do. Any thread.
     void EndRun();
+    // Where the dialog's own lines go (why the driver was stopped).
+    void SetTeller(Platform* teller) { teller_ = teller; }
 
   private:
     static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -33,12 +36,16 @@ class Win32Dialog {
     BOOL OnPaint(HWND dialog);
     void OnDeviceChange(HWND dialog, WPARAM event, LPARAM data);
     BOOL OnCommand(HWND dialog, WPARAM wParam);
+    INT_PTR OnSessionMessage(HWND dialog, UINT message, WPARAM wParam);
+    BOOL OnRequest(UINT message, WPARAM wParam, LPARAM lParam);
+    void Stop(const char* why);
     void RegisterHidNotifications(HWND dialog);
     void ApplyTimer(HWND dialog);
 
     std::atomic<HWND> window_{nullptr};
     std::atomic<uint32_t> timerPeriod_{0};  // the send timer's period, 0 while stopped
     UiHandlers handlers_;
+    Platform* teller_ = nullptr;
     HICON icon_ = nullptr;
     HDEVNOTIFY notification_ = nullptr;
 };

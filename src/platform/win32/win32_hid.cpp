@@ -86,10 +86,11 @@ bool InterfacePath(HDEVINFO set, const GUID& guid, DWORD index, std::string* pat
     return true;
 }
 
-// Vendor and product id of the device at `path`; false when it cannot be opened or asked.
+// Vendor and product id of the device at `path`; false when it cannot be opened or asked. The
+// ids need no access to the device's reports: opened with none, a sensor that another program
+// holds, or that this user may not use, is still listed, and its open then says why.
 bool ReadAttributes(const std::string& path, HidDeviceInfo* info) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), 0, kShare, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     HIDD_ATTRIBUTES attributes{};
     attributes.Size = sizeof attributes;

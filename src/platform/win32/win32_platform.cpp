@@ -5,7 +5,9 @@
 
 namespace padlink {
 
-Win32Platform::Win32Platform(Win32Options options) : options_(std::move(options)) {}
+Win32Platform::Win32Platform(Win32Options options) : options_(std::move(options)) {
+    dialog_.SetTeller(this);
+}
 Win32Platform::~Win32Platform() = default;
 
 }  // namespace padlink

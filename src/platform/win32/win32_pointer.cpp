@@ -1,19 +1,38 @@
-// Pointer input (mouse_event) and keep-awake (SetThreadExecutionState) on Windows.
+// Pointer input (SendInput) and keep-awake (SetThreadExecutionState) on Windows.
 #include "platform/absolute_units.h"
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_platform.h"
 
 namespace padlink {
 
-// mouse_event takes an absolute move in units of 0..65535 across the screen; a button event's
-// position arguments of 1, 1 move nothing, as it carries no motion flag.
+namespace {
+void SendMouse(DWORD flags, LONG dx, LONG dy) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = dx;
+    input.mi.dy = dy;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+}
+}  // namespace
+
+// An absolute move in units of 0..65535 across the whole virtual desktop, from the pixel on the
+// sensor's monitor; with one monitor the desktop is that monitor, and the units are those over
+// the screen.
 void Win32Platform::PointerMove(double x, double y) {
-    mouse_event(kMouseMove | kMouseAbsolute, static_cast<DWORD>(AbsoluteUnits(x, screenW_.load())),
-                static_cast<DWORD>(AbsoluteUnits(y, screenH_.load())), 0, 0);
+    const int deskX = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int deskY = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    int deskW = GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    int deskH = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    if (deskW <= 0 || deskH <= 0) deskW = screenW_.load(), deskH = screenH_.load();
+    SendMouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_VIRTUALDESK,
+              AbsoluteUnits(x + screenX_.load() - deskX, deskW),
+              AbsoluteUnits(y + screenY_.load() - deskY, deskH));
 }
 
+// A button event carries no motion flag: it moves nothing.
 void Win32Platform::PointerButton(uint32_t button) {
-    mouse_event(button, 1, 1, 0, 0);
+    SendMouse(button, 0, 0);
 }
 
 void Win32Platform::KeepAwake() {
