@@ -5,13 +5,23 @@
 
 namespace padlink {
 
+namespace {
+
+// padlinkctl on Linux runs over the Linux backend (padlinkctl_main.cpp, the tests' fixtures and
+// the fuzz target), which keeps the views it mapped and can tell who else holds them.
+LinuxPlatform& Backend(const CtlContext& ctx) {
+    return static_cast<LinuxPlatform&>(ctx.plat);
+}
+
+}  // namespace
+
 ShareBlock* OpenDriverBlock(const CtlContext& ctx) {
     return static_cast<ShareBlock*>(
-        ctx.plat.OpenSectionSilently(ctx.sectionName.c_str(), kShareBlockSize));
+        Backend(ctx).OpenSectionSilently(ctx.sectionName.c_str(), kShareBlockSize));
 }
 
 bool DriverStillThere(const CtlContext& ctx, const ShareBlock* block) {
-    return ctx.plat.SectionHeldByOthers(block);
+    return Backend(ctx).SectionHeldByOthers(block);
 }
 
 void SayNotRunning(const CtlContext& ctx) {

@@ -17,7 +17,7 @@ ShareBlock* OpenDriverBlock(const CtlContext& ctx) {
     return static_cast<ShareBlock*>(view);
 }
 
-bool DriverStillThere(const ShareBlock*) {
+bool DriverStillThere(const CtlContext&, const ShareBlock*) {
     return FindDriverDialog(0) != nullptr;
 }
 

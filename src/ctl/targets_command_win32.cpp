@@ -103,7 +103,7 @@ void Look(HWND window, TargetsWindow& self) {
     if (self.ctx->Stopped()) {
         self.exitCode = self.inRun || !self.repeat ? kExitGaveUp : kExitOk;
         DestroyWindow(window);
-    } else if (!DriverStillThere(self.block)) {
+    } else if (!DriverStillThere(*self.ctx, self.block)) {
         self.ctx->err << "padlinkctl targets: the driver left before the run ended\n";
         self.exitCode = kExitNotRunning;
         DestroyWindow(window);

@@ -90,10 +90,10 @@ class LinuxPlatform : public Platform {
 
     // OpenSection without a line for the person, for a companion that says itself why it found
     // no driver.
-    void* OpenSectionSilently(const char* name, size_t size);
+    virtual void* OpenSectionSilently(const char* name, size_t size);
     // For a view returned by this platform's OpenSection or CreateSection: true while any other
     // open of the section still holds it. A companion uses this to tell that the driver has gone.
-    bool SectionHeldByOthers(const void* view);
+    virtual bool SectionHeldByOthers(const void* view);
 
     // The settings folders in the order they are searched.
     std::vector<std::string> SettingsSearchOrder();

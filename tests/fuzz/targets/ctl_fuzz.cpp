@@ -56,7 +56,7 @@ class CtlPlatform : public LinuxPlatform {
     }
     ShareBlock* Block() { return state_ == BlockState::Held ? HeldBlock() : &goneBlock_; }
 
-    void* OpenSection(const char*, size_t) override {
+    void* OpenSectionSilently(const char*, size_t) override {
         return state_ == BlockState::Absent ? nullptr : Block();
     }
     void SleepMs(uint32_t ms) override {
